@@ -1,5 +1,6 @@
 #include "devices/sensors/AnalogCalibMachine.h"
 
+#include "base/LanguageTexts.h"
 #include "model/DeviceRefusals.h"
 #include "model/DeviceWork.h"
 #include "model/Memory.h"
@@ -66,6 +67,7 @@ void TAnalogCalibMachine::SendSlaveCmd(TZRF8Object &obj, const QString &hex, int
 
 void TAnalogCalibMachine::Send(TZRF8Object &obj, const QString &hex, int32_t mask, bool restart)
 {
+    follow_.Restart();
     SendSlaveCmd(obj, hex, mask);
     if (restart)
         Elapsed = 0;
@@ -77,6 +79,7 @@ void TAnalogCalibMachine::Open(TZRF8Object &obj)
         obj.MemSlaveData.assign(size_t(AnalogCal::SlaveSize), 0);
     Calib.LoadTestPoints(obj);
     AState = StRead;
+    reading_ = true;
 }
 
 void TAnalogCalibMachine::StopMeasurement(TZRF8Object &obj)
@@ -110,30 +113,90 @@ QString TAnalogCalibMachine::MeasCommand() const
 void TAnalogCalibMachine::WriteClick()
 {
     AState = StWrite1;
-    writeFrom_ = DeviceRefusalMark();
+    writeFollow_.Restart();
     writing_ = true;
-    WriteRefusal.clear();
-    refusedToTell_ = false;
+    reading_ = false;
+    Failed = TFailed::None;
+    Failure.clear();
+    failureToTell_ = false;
 }
 
-bool TAnalogCalibMachine::TakeWriteRefused()
+bool TAnalogCalibMachine::TakeFailure()
 {
-    const bool r = refusedToTell_;
-    refusedToTell_ = false;
+    const bool r = failureToTell_;
+    failureToTell_ = false;
     return r;
+}
+
+bool TAnalogCalibMachine::Busy(const TZRF8Object &obj) const
+{
+    return AState != 0 || MEASWaitToDataReady || MEASWaitToReadData || !MEASCmdString.isEmpty() ||
+           (obj.MemStateState != MemState::Read && obj.MemStateState != MemState::None);
+}
+
+void TAnalogCalibMachine::Fail(TFailed what, const QString &text)
+{
+    Failed = what;
+    Failure = text;
+    failureToTell_ = true;
 }
 
 bool TAnalogCalibMachine::WriteWasRefused(const TZRF8Object &obj)
 {
     if (!obj.Parent)
         return false;
-    for (const TDeviceRefusal &r : DeviceRefusalsSince(*obj.Parent, writeFrom_, true))
-        if (r.of == RefusalOf::ChannelState && r.index == obj.Index) {
-            WriteRefusal = DeviceRefusalText(*obj.Parent, r);
-            refusedToTell_ = true;
-            return true;
-        }
-    return false;
+    const TWorkOutcome &w = writeFollow_.Look(*obj.Parent, false, [&obj](const TDeviceRefusal &r) {
+        return r.write && r.of == RefusalOf::ChannelState && r.index == obj.Index;
+    });
+    if (w.end != TWorkEnd::Refused)
+        return false;
+    Fail(TFailed::NotWritten, LngText("AVInCalibration/WriteRefused").arg(w.Reason(*obj.Parent)));
+    return true;
+}
+
+void TAnalogCalibMachine::GiveUp(TZRF8Object &obj, const TWorkOutcome &outcome)
+{
+    // Nothing of it goes out later, once the link is back or the device answers again: half a
+    // coefficient write, or a measurement nobody waits for any more.
+    obj.CMD.clear();
+    obj.MemStateState = MemState::None;
+    const QString why = outcome.Reason(*obj.Parent);
+    if (writing_)
+        Fail(TFailed::NotWritten, LngText("AVInCalibration/WriteRefused").arg(why));
+    else if (reading_)
+        Fail(TFailed::NotRead, LngText("AVInCalibration/NotReadWhy").arg(why));
+    else
+        Fail(TFailed::Measurement, LngText("AVInCalibration/MeasurementFailed").arg(why));
+    Rest();
+}
+
+void TAnalogCalibMachine::Rest()
+{
+    AState = 0;
+    PanelType = -1;
+    MEASWaitToDataReady = MEASWaitToReadData = false;
+    MEASCmdString.clear();
+    writing_ = reading_ = false;
+    follow_ = TDeviceWorkFollow{};
+}
+
+bool TAnalogCalibMachine::MeasurementRefused(const TZRF8Object &obj)
+{
+    if (writing_ || !obj.Parent || !follow_.Begun())
+        return false;
+    const TWorkOutcome &w = follow_.Look(*obj.Parent, false, [&obj](const TDeviceRefusal &r) {
+        return r.of == RefusalOf::ChannelState && r.index == obj.Index;
+    });
+    if (w.end != TWorkEnd::Refused)
+        return false;
+    // A refused read of the coefficients, a refused measurement (started, or locked for a
+    // reference): told once with the device's reason, and not asked for again.
+    if (reading_)
+        Fail(TFailed::NotRead, LngText("AVInCalibration/NotReadWhy").arg(w.Reason(*obj.Parent)));
+    else
+        Fail(TFailed::Measurement, LngText("AVInCalibration/MeasurementRefused").arg(w.Reason(*obj.Parent)));
+    Rest();
+    return true;
 }
 
 void TAnalogCalibMachine::AddClick()
@@ -210,7 +273,19 @@ void TAnalogCalibMachine::Tick(TZRF8Object &obj)
     Elapsed += TickMs;
     Calib.ReadCalibData(obj.MemSlaveData);
     Calib.RecomputeCalibration();
-    if (obj.MemStateState != MemState::Read)
+    // A command on its way: when the device does not answer it (silent, or the link to the radio
+    // interface lost or closed) the machine gives it up and says so.
+    if (obj.MemStateState != MemState::Read && obj.MemStateState != MemState::None) {
+        if (obj.Parent && follow_.Begun())
+            if (const TWorkOutcome &w = follow_.Look(*obj.Parent, true,
+                                                     [&obj](const TDeviceRefusal &r) {
+                                                         return r.of == RefusalOf::ChannelState && r.index == obj.Index;
+                                                     });
+                w.end == TWorkEnd::NotAnswered)
+                GiveUp(obj, w);
+        return;
+    }
+    if (MeasurementRefused(obj))
         return;
     if (!MEASCmdString.isEmpty()) {
         if (MEASCmdString.mid(6, 2).toUInt(nullptr, 16) & 0x80)
@@ -247,13 +322,16 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
             writing_ = false;
             WriteWasRefused(obj);
         } else {
-            WriteRefusal.clear();
+            Failed = TFailed::None;
+            Failure.clear();
         }
+        reading_ = true;
         Send(obj, kRead, kReadAll, true);
         AState = StReadDone;
         return;
     case StReadDone:
         AState = 0;
+        reading_ = false;
         return;
     case StWrite1:
     case StWrite2: {
@@ -261,11 +339,13 @@ void TAnalogCalibMachine::StateStep(TZRF8Object &obj)
         // is read again.
         if (AState == StWrite2 && WriteWasRefused(obj)) {
             writing_ = false;
+            reading_ = true;
             Send(obj, kRead, kReadAll, true);
             AState = StReadDone;
             return;
         }
         const auto blocks = TAnalogCalibration::CoefficientWrite(Calib.New, s);
+        follow_.Restart();
         obj.CMD = blocks[AState == StWrite1 ? 0 : 1];
         obj.MemSlaveIndex = 0;
         obj.MemStateState = MemState::ToWrite;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "devices/sensors/AnalogCalibration.h"
+#include "model/DeviceAnswer.h"
 
 #include <QString>
 #include <cstdint>
@@ -76,10 +77,11 @@ public:
     {
         AState = StRead;
         writing_ = false;
+        reading_ = true;
     }
     // "Write into the device": block 8, then block 9, then everything read again. A block the
     // device refuses ends the write there (the device's coefficients are read again) and its
-    // reason waits in WriteRefusal.
+    // reason waits in Failure.
     void WriteClick();
     // "Write" (measurement controls): the command text, sent by the next tick.
     void MeasWriteClick() { MEASCmdString = MeasCommand(); }
@@ -93,11 +95,20 @@ public:
     static QString MeasStatusText(const TBytes &slave);
     // The kind of the running reference states, 0 when none.
     int32_t RunningKind() const;
-    // Why the last coefficient write was not taken, in the installer's words; empty when it was
-    // (or none ran). Stays until the next write or read.
-    QString WriteRefusal;
-    // Once: true when a coefficient write has just ended refused.
-    bool TakeWriteRefused();
+    // What the machine ran and the device refused or did not answer (silent, or the link to the
+    // radio interface lost or closed): the coefficient write, their read, or the measurement.
+    enum class TFailed { None, NotWritten, NotRead, Measurement };
+    TFailed Failed = TFailed::None;
+    // Why, in the installer's words ("The calibration coefficients were not written: …"); empty
+    // when nothing failed. Stays until the next write or read. A coefficient write that fails
+    // leaves the device's coefficients read again where the device answers, and sends nothing
+    // more of it; a refused measurement is not asked for again; work not answered is given up
+    // (nothing of it goes out later) and the machine rests.
+    QString Failure;
+    // Once: true when the work has just failed so.
+    bool TakeFailure();
+    // Something of the machine's is on its way or waited for (a window shows it working).
+    bool Busy(const TZRF8Object &obj) const;
     // The live value of the running kind with the new coefficients, in its unit.
     double LiveValue() const;
 
@@ -106,7 +117,17 @@ private:
     void StateStep(TZRF8Object &obj);
     // The device's refusal of a block of the running coefficient write, noted since it began.
     bool WriteWasRefused(const TZRF8Object &obj);
-    uint64_t writeFrom_ = 0;
+    // The machine's command on its way was not answered: it is given up and told.
+    void GiveUp(TZRF8Object &obj, const TWorkOutcome &outcome);
+    // A measurement (started, or locked for a reference) the device refused: told, not asked again.
+    bool MeasurementRefused(const TZRF8Object &obj);
+    void Fail(TFailed what, const QString &text);
+    // Nothing runs or waits any more.
+    void Rest();
+    // The machine's commands, and the coefficient write on its own.
+    TDeviceWorkFollow follow_;
+    TDeviceWorkFollow writeFollow_;
     bool writing_ = false;
-    bool refusedToTell_ = false;
+    bool reading_ = false; // the coefficients are being read (StRead, StReadDone)
+    bool failureToTell_ = false;
 };

@@ -100,7 +100,10 @@ void TTAnalogCalibForm::ConnectControls()
         ResetLostSession();
         machine_.ReadClick();
     });
-    connect(ui_->NewCalibWriteButton, &QPushButton::clicked, this, [this] { machine_.WriteClick(); });
+    connect(ui_->NewCalibWriteButton, &QPushButton::clicked, this, [this] {
+        ResetLostSession();
+        machine_.WriteClick();
+    });
     connect(ui_->NewCalibFactoryButton, &QPushButton::clicked, this, [this] {
         if (calObject_) {
             TAnalogCalibration::FactoryPreset(calObject_->MemSlaveData);
@@ -377,9 +380,8 @@ void TTAnalogCalibForm::AutomatTimerTimer()
     timer_->stop();
     machine_.Tick(*calObject_);
     Changed();
-    if (machine_.TakeWriteRefused())
-        Prompt().Ask(TPromptKind::Error, windowTitle(), T("AVInCalibration/WriteRefused").arg(machine_.WriteRefusal),
-                     TPromptAnswer::Ok);
+    if (machine_.TakeFailure())
+        Prompt().Ask(TPromptKind::Error, windowTitle(), machine_.Failure, TPromptAnswer::Ok);
     if (isVisible())
         timer_->start();
 }
@@ -397,20 +399,24 @@ void TTAnalogCalibForm::updateWidgets()
 
 void TTAnalogCalibForm::RefreshCalibView()
 {
-    // The command session.
+    // The device's session: one that failed can be tried again.
     const TCMDIState st = prvek_ ? prvek_->CMDIState : stCMDIOff;
-    const bool error = st == stCMDILost || st == stCMDIDeviceLock || st == stCMDIActiveMenu;
-    ui_->CommRepeatBtn->setVisible(error);
-    // A refused coefficient write stays told, in red with its reason, until the next write or read.
-    const bool refused = st == stCMDIOff && !machine_.WriteRefusal.isEmpty();
-    ui_->CommStatusLabel->setText(T(refused           ? "AVInCalibration/NotWritten"
-                                    : st == stCMDIOff ? "AVInCalibration/Ready"
-                                    : error           ? "AVInCalibration/Error"
-                                                      : "AVInCalibration/Working"));
-    ui_->CommStatusLabel->setToolTip(refused ? machine_.WriteRefusal : QString());
-    ui_->CommStatusLabel->setStyleSheet(refused ? QStringLiteral("color: #b00000;") : QString());
-    // Full only for a session ended with everything taken: never for refused work or a lost link.
-    ui_->CommProgress->setValue(refused || error ? 0 : st == stCMDIOff ? 100 : 99);
+    ui_->CommRepeatBtn->setVisible(st == stCMDILost || st == stCMDIDeviceLock || st == stCMDIActiveMenu);
+    // What the machine's work came to, never judged by the session: a session also ends as "off"
+    // when the link to the radio interface went. Work refused or not answered stays told, in red
+    // with its reason, until the next write or read.
+    using TFailed = TAnalogCalibMachine::TFailed;
+    const TFailed failed = machine_.Failed;
+    const bool busy = calObject_ && machine_.Busy(*calObject_);
+    ui_->CommStatusLabel->setText(T(failed == TFailed::NotWritten    ? "AVInCalibration/NotWritten"
+                                    : failed == TFailed::NotRead     ? "AVInCalibration/NotRead"
+                                    : failed == TFailed::Measurement ? "AVInCalibration/Error"
+                                    : busy                           ? "AVInCalibration/Working"
+                                                                     : "AVInCalibration/Ready"));
+    ui_->CommStatusLabel->setToolTip(machine_.Failure);
+    ui_->CommStatusLabel->setStyleSheet(failed != TFailed::None ? QStringLiteral("color: #b00000;") : QString());
+    // Full only for work that went through: never for work refused or not answered.
+    ui_->CommProgress->setValue(failed != TFailed::None ? 0 : busy ? 99 : 100);
 
     // The reference panel.
     const bool panel = machine_.PanelType >= 0;

@@ -5,6 +5,7 @@
 // test points stay with the channel on OK; a write the device refuses is told with its reason.
 #include "devices/sensors/ui/TAnalogCalibForm.h"
 #include "model/AppSetup.h"
+#include "model/DeviceRefusals.h"
 #include "model/SubChannel.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStringList>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -244,6 +246,149 @@ TEST_F(AnalogCalibSim, RefusedCoefficientWriteSendsNoMoreAndIsToldWithTheDevices
         << m.AState;
     EXPECT_EQ(blockWrites(0x61), 1);
     EXPECT_TRUE(prompt_.Calls().empty());
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 100);
+    form.reject();
+}
+
+// The coefficient write with its first block taken and its second refused (the device holds block
+// 9 read only): told as not written with the device's reason, never "Idle" with a full bar.
+TEST_F(AnalogCalibSim, CoefficientWriteWithTheSecondBlockRefusedIsToldAsNotWritten)
+{
+    TZRF8Element *e = ConnectAndRead(kAnalog);
+    ASSERT_NE(e, nullptr);
+    TTAnalogCalibForm form(e, 0, QStringLiteral("Flow"));
+    form.show();
+    TAnalogCalibMachine &m = form.Machine();
+    const auto idle = [&] {
+        return m.AState == 0 && e->ObjectOfIndex(0)->MemStateState == MemState::Read && e->CMDIState == stCMDIOff;
+    };
+    ASSERT_TRUE(Run(
+        form, [&] { return idle() && m.Calib.Device[0] == 0xD337; }, 20000));
+    TakeVoltage(form, 49000, "10");
+    sim::SimObject o = Device()->Object(0);
+    o.coefficientBlock9ReadOnly = true;
+    Device()->SetObject(0, o);
+    prompt_.Clear();
+
+    W<QPushButton>(form, "NewCalibWriteButton")->click();
+    ASSERT_TRUE(Run(
+        form, [&] { return idle() && !k_->Engine().GetLastPrvek() && !prompt_.Calls().empty(); }, 30000))
+        << m.AState;
+    form.AutomatTimerTimer();
+    int blocks8 = 0, blocks9 = 0;
+    for (const sim::Bytes &r : Device()->Requests())
+        if (r.size() >= 4 && (r[0] & 0xC0) == 0 && r[2] == 0xFE) {
+            blocks8 += r[3] == 0x60;
+            blocks9 += r[3] == 0x61;
+        }
+    EXPECT_EQ(blocks8, 1);
+    EXPECT_EQ(blocks9, 1);
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QStringLiteral("The calibration coefficients were not written: the state of channel 1 is read only "
+                             "(the project now shows what the device holds)."));
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Not written"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 0);
+    form.reject();
+}
+
+// The coefficient write cut off by the lost link to the radio interface (the simulated transceiver
+// stops while the first block is on its way): told as not written with the reason, never "Idle"
+// with a full bar, and nothing of it goes out later.
+TEST_F(AnalogCalibSim, CoefficientWriteCutOffByTheLostLinkIsToldAsNotWritten)
+{
+    TZRF8Element *e = ConnectAndRead(kAnalog);
+    ASSERT_NE(e, nullptr);
+    TTAnalogCalibForm form(e, 0, QStringLiteral("Flow"));
+    form.show();
+    TAnalogCalibMachine &m = form.Machine();
+    TZRF8Object *channel = e->ObjectOfIndex(0);
+    ASSERT_TRUE(Run(
+        form, [&] { return m.AState == 0 && channel->MemStateState == MemState::Read && m.Calib.Device[0] == 0xD337; },
+        20000));
+    W<QPushButton>(form, "NewCalibWriteButton")->click();
+    // The first block is left for the engine; the link goes before the device took it.
+    ASSERT_TRUE(Run(
+        form, [&] { return m.AState == TAnalogCalibMachine::StWrite2 && channel->MemStateState != MemState::Read; },
+        20000));
+    prompt_.Clear();
+    ASSERT_TRUE(CutLink());
+    form.AutomatTimerTimer();
+    form.AutomatTimerTimer();
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Not written"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 0);
+    QStringList told;
+    for (const TScriptedPrompt::Call &call : prompt_.Calls())
+        told << call.text;
+    EXPECT_TRUE(told.contains(
+        QStringLiteral("The calibration coefficients were not written: the link to the radio interface was lost.")))
+        << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(channel->CMD.empty());
+    form.reject();
+}
+
+// A measurement start the device refuses: told once with the device's reason and not asked for
+// again, and the window's own coefficient read works at once.
+TEST_F(AnalogCalibSim, RefusedMeasurementStartIsToldAndTheCoefficientReadGoesOn)
+{
+    TZRF8Element *e = ConnectAndRead(kAnalog);
+    ASSERT_NE(e, nullptr);
+    TTAnalogCalibForm form(e, 0, QStringLiteral("Flow"));
+    form.show();
+    TAnalogCalibMachine &m = form.Machine();
+    TZRF8Object *channel = e->ObjectOfIndex(0);
+    ASSERT_TRUE(Run(
+        form, [&] { return m.AState == 0 && channel->MemStateState == MemState::Read && m.Calib.Device[0] == 0xD337; },
+        20000));
+    sim::SimObject o = Device()->Object(0);
+    o.measurementStartRefusal = MemReply::NotSupported;
+    Device()->SetObject(0, o);
+    const auto sent = [&](uint8_t code) {
+        int n = 0;
+        for (const sim::Bytes &r : Device()->Requests())
+            n += r.size() >= 4 && (r[0] & 0xC0) == 0 && r[2] == 0xFE && r[3] == code;
+        return n;
+    };
+    AppSetup.DbgFcnEn = 2;
+    W<QPushButton>(form, "AdvanceBitBtn")->click();
+    AppSetup.DbgFcnEn = 0;
+    W<QCheckBox>(form, "MEASStartBox")->click();
+    prompt_.Clear();
+    W<QPushButton>(form, "MEASWriteButton")->click();
+    // The start went out and was refused; the device's state was read back.
+    ASSERT_TRUE(Run(
+        form,
+        [&] {
+            return sent(0xA0) == 1 && m.MEASCmdString.isEmpty() && channel->MemStateState == MemState::Read &&
+                   !k_->Engine().GetLastPrvek();
+        },
+        20000));
+    const int readsBefore = sent(0x00);
+    // Two seconds of the window's steps: nothing more is asked of the device.
+    for (int i = 0; i < 20; ++i) {
+        form.AutomatTimerTimer();
+        ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
+    }
+    EXPECT_EQ(sent(0x00), readsBefore);
+    EXPECT_EQ(sent(0xA0), 1);
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].text,
+              QStringLiteral("The measurement was not started: the state of channel 1: the device does not support "
+                             "the command (the project now shows what the device holds)."));
+    EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Fault"));
+    EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 0);
+
+    // The coefficient read goes out and ends idle.
+    W<QPushButton>(form, "NewCalibReadButton")->click();
+    ASSERT_TRUE(Run(
+        form,
+        [&] {
+            return sent(0x00) > readsBefore && m.AState == 0 && channel->MemStateState == MemState::Read &&
+                   !k_->Engine().GetLastPrvek();
+        },
+        20000));
+    form.AutomatTimerTimer();
     EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Idle"));
     EXPECT_EQ(W<QProgressBar>(form, "CommProgress")->value(), 100);
     form.reject();
