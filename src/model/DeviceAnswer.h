@@ -87,8 +87,8 @@ public:
     bool Begun() const { return begun_; }
     // How the work ended. waiting: the window still waits for an answer to some of it. A refusal
     // noted since the beginning is the answer, whatever else; else work no longer waited for was
-    // taken; else work waited for after the device's session failed or the link ended is not
-    // answered. Before Begin: Waiting when waiting, else Taken.
+    // taken; else work waited for after the device's session failed or the link ended, or while
+    // the link is down, is not answered. Before Begin: Waiting when waiting, else Taken.
     TWorkOutcome Look(const TZRF8Element &element, bool waiting, const TMine &mine = {});
     // The last look's outcome.
     const TWorkOutcome &Last() const { return last_; }
