@@ -555,26 +555,35 @@ TGwCo<int> TGwSequences::UIDSequence(int32_t newID)
     m_.ProgressMax = ModbusProgressMax;
     m_.Grids.BuildRegImageFromGrids(m_.Map, m_.ModbusTemp, m_.ModbusAppVariant, m_.ModbusAppVersion, m_.VisibilityIndex,
                                     m_.UnitID());
+    // The first write that fails is the one told, with the gateway's reason.
+    QString refusal;
     int32_t n = 0;
     bool ok = co_await link_.WriteWord(98, ModbusCfgUnlockCode, n, QStringLiteral(" - Unlock "));
     const bool unlocked = ok;
+    if (!ok)
+        refusal = link_.FailureReason();
     if (ok) {
         n = 0;
         ok = co_await link_.WriteWord(96, uint16_t(newID), n, QStringLiteral(" - UnitID "));
+        if (!ok)
+            refusal = link_.FailureReason();
     }
     if (unlocked) {
         // The application runs again even when the new unit ID was refused.
         if (ok)
             co_await link_.Pause(1000);
         n = 0;
-        ok = (co_await link_.WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock "))) && ok;
+        const bool relocked = co_await link_.WriteWord(98, ModbusRunCode, n, QStringLiteral(" - Lock "));
+        if (!relocked && refusal.isEmpty())
+            refusal = link_.FailureReason();
+        ok = relocked && ok;
     }
     if (ok) {
         m_.Message(QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone"));
         m_.UnitIDText = QString::number(newID);
     } else {
         m_.FailedProgress();
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), refusal);
     }
     m_.EnableModbusButtons(true);
     co_return ok ? 1 : -1;
@@ -699,7 +708,7 @@ TGwCo<int> TGwSequences::TDataWriteSequence(int32_t reg, std::vector<uint16_t> w
         m_.ProgressPos = m_.ProgressMax;
     } else {
         m_.FailedProgress();
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), link_.FailureReason());
     }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
@@ -731,7 +740,7 @@ TGwCo<int> TGwSequences::KbdWriteSequence(int32_t reg, uint16_t word)
         m_.ProgressPos = m_.ProgressMax;
     } else {
         m_.FailedProgress();
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), link_.FailureReason());
     }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;
@@ -765,7 +774,7 @@ TGwCo<int> TGwSequences::EPercWriteSequence(int32_t reg, uint16_t value, uint16_
         m_.ProgressPos = m_.ProgressMax;
     } else {
         m_.FailedProgress();
-        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        m_.Failure(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"), link_.FailureReason());
     }
     m_.EnableModbusButtons(true);
     co_return t.ok ? 1 : -1;

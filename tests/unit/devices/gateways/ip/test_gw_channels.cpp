@@ -265,7 +265,12 @@ TEST_F(GwChannelsTest, PercentWordsWrittenOrTheirFailureTold)
     EXPECT_EQ(m.LastResult, -1);
     EXPECT_EQ(m.Memo.last(), QStringLiteral("EPerc Write 1756 - Error!"));
     ASSERT_FALSE(prompt.Calls().empty());
-    EXPECT_EQ(prompt.Calls().back().text, LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")));
+    EXPECT_EQ(prompt.Calls().back().text.toStdString(),
+              (LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+               QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register 1756 with Modbus exception 4 (server "
+                              "device failure).")
+                   .arg(sim.Port()))
+                  .toStdString());
     EXPECT_EQ(prompt.Calls().back().kind, TPromptKind::Warning);
     // The bar shows the failure where it stopped, not full as if the words were written.
     EXPECT_TRUE(m.ProgressError);

@@ -287,6 +287,115 @@ TEST_F(GwExport, GatewaySendersTakeTheirDescriptions)
     EXPECT_TRUE(names.contains(QStringLiteral("K5T_Data2_Value_9")));
 }
 
+// Each slot kind beside the relays lists its rows at the registers of its block: the second slot of
+// a block (configuration from ConfigOffset + ConfigStep, data from DataOffset + DataStep) with
+// the rows, types and access the register list gives that kind. "name address type access" per
+// row, in the list's order; the slot before it is not configured and gives no row.
+TEST_F(GwExport, EachSlotKindListsItsRowsAtItsRegisters)
+{
+    struct Case {
+        const char *name;
+        int32_t type, configStep, dataStep;
+        uint32_t word; // the second slot's configuration word (channel count in bits 24..30)
+        QStringList rows;
+    };
+    // Configuration registers 200 + ConfigStep, data registers 2000 + DataStep.
+    const Case cases[] = {
+        {"roller, one output word",
+         2,
+         2,
+         2,
+         0x01240100u,
+         {"K5Roll_2_config 202 Long R", "K5Roll_2_error 2002 Word R", "K5Roll_2_out_state 2003 Word R/W"}},
+        {"roller, two of four channels",
+         2,
+         2,
+         5,
+         0x02240100u,
+         {"K5Roll_2_config 202 Long R", "K5Roll_2_error 2005 Word R", "K5Roll_2_1_out_state 2006 Word R/W",
+          "K5Roll_2_2_out_state 2007 Word R/W"}},
+        {"dimmer, four channels",
+         3,
+         2,
+         6,
+         0x04280100u,
+         {"K5Dimm_2_config 202 Long R", "K5Dimm_2_error 2006 Word R", "K5Dimm_2_1_out_state 2007 Word R/W",
+          "K5Dimm_2_2_out_state 2008 Word R/W", "K5Dimm_2_3_out_state 2009 Word R/W",
+          "K5Dimm_2_4_out_state 2010 Word R/W", "K5Dimm_2_C_state 2011 Word R"}},
+        {"button",
+         4,
+         4,
+         2,
+         0x00400100u,
+         {"K5T_Btn_2_config 204 Long R", "K5T_Btn_2_ext_config 206 Long R", "K5T_Btn_2_error 2002 Word R",
+          "K5T_Btn_2_btn_mask 2003 Word R"}},
+        {"contact",
+         5,
+         4,
+         3,
+         0x00840100u,
+         {"K5T_C_2_config 204 Long R", "K5T_C_2_ext_config 206 Long R", "K5T_C_2_error 2003 Word R",
+          "K5T_C_2_contact_state 2004 Word R", "K5T_C_2_C_state 2005 Word R"}},
+        {"percent",
+         6,
+         4,
+         3,
+         0x00840100u,
+         {"K5T_P_2_config 204 Long R", "K5T_P_2_ext_config 206 Long R", "K5T_P_2_error 2003 Word R",
+          "K5T_P_2_value 2004 Word R", "K5T_P_2_C_state 2005 Word R"}},
+        {"analog value",
+         7,
+         4,
+         4,
+         0x04800100u,
+         {"K5T_AV_2_config 204 Long R", "K5T_AV_2_ext_config 206 Long R", "K5T_AV_2_error 2004 Word R",
+          "K5T_AV_2_value 2006 Float R"}},
+        {"received data",
+         18,
+         4,
+         4,
+         0x00800100u,
+         {"K5R_Data_2_config 204 Long R", "K5R_Data_2_ext_config 206 Long R", "K5R_Data_2_error 2004 Word R",
+          "K5R_Data_2_Value_1 2005 Word R", "K5R_Data_2_Value_2 2006 Word R", "K5R_Data_2_Value_3 2007 Word R"}},
+        {"keyboard", 8, 0, 1, 0, {"K5EKBD_1_Button_mask 2000 Word W", "K5EKBD_2_Button_mask 2001 Word W"}},
+        {"virtual percent",
+         9,
+         0,
+         2,
+         0,
+         {"K5EPerc_1_value 2000 Word W", "K5EPerc_1_transmit 2001 Word W", "K5EPerc_2_value 2002 Word W",
+          "K5EPerc_2_transmit 2003 Word W"}},
+    };
+    // Register name, address, type, access.
+    const TMBExportConfig cfg = ExportConfigFromText(QStringLiteral("FF=CSV DL=\";\" SC=\"#0C\" OT=\"#C03FE\" "
+                                                                    "CT=\"04050607\""));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TK5TRIPCfgRegMap map;
+        TK5TRIPMBECfg &b = map.MBObj(c.type);
+        b.Typ = c.type;
+        b.Count = 2;
+        b.ConfigOffset = 200;
+        b.ConfigStep = c.configStep;
+        b.DataOffset = 2000;
+        b.DataStep = c.dataStep;
+        TGwRegImage image;
+        if (c.configStep > 0) {
+            image.SetImageLong(200 + c.configStep, c.word);
+            if (c.configStep >= 4)
+                image.SetImageLong(200 + c.configStep + 2, 0x00000005u);
+        }
+        src_.Map = &map;
+        src_.Image = &image;
+        const TMBExportResult r = Run(cfg);
+        QStringList rows;
+        for (size_t i = 1; i < r.Grid.size(); ++i)
+            if (!r.Grid[i].value(0).isEmpty())
+                rows << r.Grid[i].join(QLatin1Char(' '));
+        EXPECT_EQ(rows.join(QStringLiteral(" | ")).toStdString(), c.rows.join(QStringLiteral(" | ")).toStdString());
+    }
+}
+
 TEST_F(GwExport, PlcDescriptionStaysWellFormedAndListsWhatItShould)
 {
     TZRF8Object *kb = gateway_->ObjectOfIndex(1);

@@ -379,26 +379,30 @@ TEST_F(GwLinkTest, UnitIDChangeIsToldAndKeptOnlyWhenEveryWriteWasTaken)
         bool done;
         QStringList writes;
         uint16_t idInGateway, lockInGateway;
+        int refusedReg;
     } const cases[] = {
-        {"all taken", nullptr, true, {unlock, newID, run}, 5, ModbusRunCode},
+        {"all taken", nullptr, true, {unlock, newID, run}, 5, ModbusRunCode, 0},
         {"new ID refused",
          [](const auto &q) { return q.fc == 6 && q.reg == 96; },
          false,
          {unlock, newID, newID, newID, run},
          1,
-         ModbusRunCode},
+         ModbusRunCode,
+         96},
         {"unlock refused",
          [](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) != ModbusRunCode; },
          false,
          {unlock, unlock, unlock},
          1,
-         ModbusRunCode},
+         ModbusRunCode,
+         98},
         {"run code refused",
          [](const auto &q) { return q.fc == 6 && q.reg == 98 && q.words.at(0) == ModbusRunCode; },
          false,
          {unlock, newID, run, run, run},
          5,
-         ModbusCfgUnlockCode},
+         ModbusCfgUnlockCode,
+         98},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -412,8 +416,13 @@ TEST_F(GwLinkTest, UnitIDChangeIsToldAndKeptOnlyWhenEveryWriteWasTaken)
         ASSERT_TRUE(model.StartUIDChange(QStringLiteral("5")));
         ASSERT_TRUE(Finish());
         EXPECT_EQ(model.LastResult, c.done ? 1 : -1);
-        const QString told = LngText(c.done ? QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone")
-                                            : QStringLiteral("TRIP/Config/ModbusSheet/WriteError"));
+        // A failure names the write the gateway refused first.
+        const QString told = c.done ? LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteUIDDone"))
+                                    : LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) +
+                                          QStringLiteral("\nThe gateway at 127.0.0.1:%1 refused register %2 with "
+                                                         "Modbus exception 4 (server device failure).")
+                                              .arg(sim.Port())
+                                              .arg(c.refusedReg);
         EXPECT_EQ(Messages().join(QStringLiteral(" | ")).toStdString(), told.toStdString());
         EXPECT_EQ(model.UnitIDText.toStdString(), c.done ? "5" : "1");
         QStringList writes;
@@ -1117,12 +1126,86 @@ TEST_F(GwLinkTest, TransmittedDataWordsWrittenAsOneBlock)
     ASSERT_TRUE(Finish());
     EXPECT_EQ(model.LastResult, -1);
     EXPECT_EQ(model.Memo.last(), QStringLiteral("TData Write %1 - Error!").arg(reg));
-    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"))));
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_TRUE(Messages().last().startsWith(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) + '\n'));
     EXPECT_TRUE(model.ButtonsEnabled);
 
     // Without a row there is nothing to write.
     model.BindTDataRow(nullptr);
     EXPECT_FALSE(model.StartTDataWrite());
+}
+
+// The live writes of the pages (a transmitted-data block, a keyboard channel's word, a percent
+// channel's two words) and the unit-ID change tell a write that failed with the gateway's reason,
+// as the configuration write does: the refusal with its register and exception, or the
+// connection the gateway closed. A bare "failed" leaves the installer guessing.
+TEST_F(GwLinkTest, LiveAndUnitIDWritesThatFailAreToldWithTheGatewaysReason)
+{
+    ASSERT_TRUE(model.StartCheckConnection());
+    ASSERT_TRUE(Finish());
+    const QString where = QStringLiteral("127.0.0.1:") + QString::number(sim.Port());
+    const int32_t tdata = model.Map.MBObj(19).DataOffset + model.Map.MBObj(19).DataStep;
+    const int32_t kbd = model.Map.MBObj(8).DataOffset;
+    const int32_t eperc = model.Map.MBObj(9).DataOffset;
+    ASSERT_GT(kbd, 0);
+    ASSERT_GT(eperc, 0);
+    struct Write {
+        const char *name;
+        int fc;
+        int32_t reg;
+        std::function<bool()> start;
+    };
+    const Write writes[] = {
+        {"transmitted data", 16, tdata,
+         [this] {
+             model.BindTDataRow(FindTDataRow(model.TDataFirst(), 1));
+             model.TDataVar.ApplyPreset(768);
+             model.TDataVar.SetInitFlag(true);
+             return model.StartTDataWrite();
+         }},
+        {"keyboard channel", 6, kbd, [this, kbd] { return model.StartKbdWrite(kbd, 0x19); }},
+        {"percent channel", 16, eperc, [this, eperc] { return model.StartEPercWrite(eperc, 0xC864, 0x0F03); }},
+        {"unit ID", 6, 96,
+         [this] {
+             model.UnitIDText = QStringLiteral("1");
+             return model.StartUIDChange(QStringLiteral("5"));
+         }},
+    };
+    struct How {
+        const char *name;
+        Fault fault;
+        int times;
+        QString reason; // %1 the gateway, %2 the register
+    } const hows[] = {
+        {"refused", Fault::Exception, 3,
+         QStringLiteral("The gateway at %1 refused register %2 with Modbus exception 4 (server device failure).")},
+        {"connection closed", Fault::Drop, 1,
+         QStringLiteral("No connection to the gateway at %1: Reply aborted due to connection closure.")},
+    };
+    for (const Write &w : writes) {
+        for (const How &h : hows) {
+            SCOPED_TRACE(std::string(w.name) + ", " + h.name);
+            sim.Regs[96] = 1;
+            sim.Regs[98] = ModbusRunCode;
+            const int fc = w.fc;
+            const int32_t reg = w.reg;
+            sim.FailWhen([fc, reg](const auto &q) { return q.fc == fc && q.reg == reg; }, h.fault, h.times);
+            prompt.Clear();
+            ASSERT_TRUE(w.start());
+            ASSERT_TRUE(Finish());
+            EXPECT_EQ(model.LastResult, -1);
+            EXPECT_TRUE(model.ProgressError);
+            ASSERT_FALSE(prompt.Calls().empty());
+            EXPECT_EQ(prompt.Calls().back().kind, TPromptKind::Warning);
+            EXPECT_EQ(prompt.Calls().back().text.toStdString(),
+                      (LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) + QLatin1Char('\n') +
+                       QString(h.reason)
+                           .replace(QLatin1String("%1"), where)
+                           .replace(QLatin1String("%2"), QString::number(reg)))
+                          .toStdString());
+            EXPECT_TRUE(model.ButtonsEnabled);
+        }
+    }
 }
 
 // One keyboard channel's word goes to its register at once, after a status read. A write that
@@ -1156,7 +1239,8 @@ TEST_F(GwLinkTest, KeyboardChannelWordWrittenOrItsFailureTold)
     ASSERT_TRUE(Finish());
     EXPECT_EQ(model.LastResult, -1);
     EXPECT_EQ(model.Memo.last(), QStringLiteral("Ekbd Write %1 - Error!").arg(reg));
-    EXPECT_TRUE(Messages().contains(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError"))));
+    ASSERT_FALSE(Messages().isEmpty());
+    EXPECT_TRUE(Messages().last().startsWith(LngText(QStringLiteral("TRIP/Config/ModbusSheet/WriteError")) + '\n'));
     EXPECT_TRUE(model.ProgressError);
     EXPECT_TRUE(model.ButtonsEnabled);
     EXPECT_EQ(sim.Regs[reg], 0x19);
