@@ -171,14 +171,16 @@ bool TDaliChannel::IsCmdFree() const
 
 void TDaliChannel::watchCmdRefusal()
 {
-    if (!cmdRefusalFrom_)
+    if (!cmdWatched_) {
         cmdRefusalFrom_ = DeviceRefusalMark();
+        cmdWatched_ = true;
+    }
 }
 
 std::vector<TDeviceRefusal> TDaliChannel::TakeCmdRefusals()
 {
     std::vector<TDeviceRefusal> refused;
-    if (!cmdRefusalFrom_ || !Prvek || !DaliACObject)
+    if (!cmdWatched_ || !Prvek || !DaliACObject)
         return refused;
     for (const TDeviceRefusal &r : DeviceRefusalsSince(*Prvek, cmdRefusalFrom_, true))
         if (r.of == RefusalOf::ChannelState && r.index == DaliACObject->Index)
@@ -188,7 +190,7 @@ std::vector<TDeviceRefusal> TDaliChannel::TakeCmdRefusals()
     if (!refused.empty())
         cmdRefusalFrom_ = refused.back().mark;
     if (IsCmdFree())
-        cmdRefusalFrom_ = 0;
+        cmdWatched_ = false;
     return refused;
 }
 

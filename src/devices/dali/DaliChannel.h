@@ -100,9 +100,11 @@ protected:
     void recordFrame(int32_t seq, int32_t addr, int32_t opcode);
 
 private:
-    // The refusal mark taken when a command went into a free buffer (0: none sent since the
-    // last look found the buffer free).
+    // The refusal mark taken when a command went into a free buffer, kept while cmdWatched_
+    // (a command sent since the last look found the buffer free). The mark itself may be 0: the
+    // notes' counter starts there and nothing moves it before the first refusal or taken write.
     uint64_t cmdRefusalFrom_ = 0;
+    bool cmdWatched_ = false;
     void watchCmdRefusal();
 };
 

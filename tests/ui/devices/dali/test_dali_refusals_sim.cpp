@@ -7,7 +7,9 @@
 #include "devices/dali/DaliSearch.h"
 #include "devices/dali/ui/DaliACConfigForm.h"
 #include "devices/dali/ui/DaliCfgForm.h"
+#include "app/ui/PopupWindows.h"
 #include "model/AppSetup.h"
+#include "model/DeviceRefusals.h"
 #include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +31,34 @@ namespace {
 
 constexpr int32_t kBus12 = 0x3A3456;
 constexpr const char *kBuilding = FENDRAL_SOURCE_DIR "/tests/fixtures/dali_commissioning.xml";
+// Set in the process a case is run again in (InOwnProcess).
+constexpr const char *kOwnProcess = "FENDRAL_TEST_OWN_PROCESS";
+
+// What the program knows from its start only (the refusal notes' counter, program-wide, at 0
+// until the first refusal or taken write) is met in a process that has run nothing else: the
+// case runs again in the test binary started for it alone. True in that process (the case goes
+// on there); here it waits for that run and fails with its output when the case failed there.
+bool InOwnProcess()
+{
+    if (qEnvironmentVariableIsSet(kOwnProcess))
+        return true;
+    const ::testing::TestInfo *t = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QLatin1String(kOwnProcess), QStringLiteral("1"));
+    env.remove(QStringLiteral("GTEST_OUTPUT")); // the results file is this run's
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(t->test_suite_name()), QLatin1String(t->name()))});
+    const bool ended = run.waitForFinished(5 * kWaitHangGuardMs);
+    const QString printed = QString::fromLocal8Bit(run.readAll());
+    EXPECT_TRUE(ended && run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 &&
+                printed.contains(QLatin1String("[  PASSED  ] 1 test.")))
+        << printed.toStdString();
+    return false;
+}
 
 class DaliRefusalsSim : public TSimWindowTest {
 protected:
@@ -276,6 +308,59 @@ TEST_F(DaliRefusalsSim, RefusedDriverCommandStopsTheRunAndIsTold)
     EXPECT_GE(s.Lamps[5].ConfigState, 3);
 }
 
+// The same refusal as the program's very first driver command, in a program just started: the
+// refusal notes' counter still stands at 0, the mark the command is watched from. It is seen
+// all the same: the work stops at once with the device's reason, and nothing is sent again.
+TEST_F(DaliRefusalsSim, RefusedFirstDriverCommandOfAFreshProgramIsSeen)
+{
+    if (!InOwnProcess())
+        return;
+    TZRF8Element *e = Open();
+    ASSERT_NE(e, nullptr);
+    sim::SimSessionDevice *d = Device();
+    ASSERT_NE(d, nullptr);
+    TZRF8Object *ac = e->ObjectOfIndex(4);
+    ASSERT_NE(ac, nullptr);
+    sim::SimObject refusing = d->Object(ac->Index);
+    refusing.stateRefusal = MemReply::NotSupported;
+    d->SetObject(ac->Index, refusing);
+    auto driverCommands = [&] {
+        size_t n = 0;
+        for (const sim::Bytes &rq : d->Requests())
+            if (rq.size() > 2 && rq[0] == uint8_t(ac->Index) && rq[2] == 0xFE)
+                ++n;
+        return n;
+    };
+    ASSERT_EQ(driverCommands(), 0u);
+    // Read only so far: nothing has moved the counter.
+    ASSERT_EQ(DeviceRefusalMark(), 0u);
+
+    TDaliCfgForm f(e, true, TDaliCfgLink{[this] { return c_->Connected(); }, nullptr});
+    f.show();
+    TDALISEARCH &s = f.Search();
+    auto *lock = f.findChild<QAbstractButton *>("SearchLockBtn");
+    auto *panel = f.findChild<QFrame *>("SearchMsgPanel");
+    auto *memo = f.findChild<QPlainTextEdit *>("SearchMsgMemo");
+    Run(
+        [&] {
+            if (driverCommands() == 0 && lock->isVisible() && lock->isEnabled())
+                lock->click();
+            return panel->isVisible() || (s.ControlsWord(true) & DaliCtl::Lost) || driverCommands() > 3;
+        },
+        20000);
+    EXPECT_EQ(memo->toPlainText().toStdString(),
+              "The controller did not take a command for its DALI driver (the state of channel 5: the device "
+              "does not support the command); the work was stopped.");
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(s.SearchProgress.error);
+    EXPECT_EQ(driverCommands(), 1u);
+    // Long past the wait for a reply: nothing sent again, the connection not taken for lost.
+    Run([&] { return false; }, 7000);
+    EXPECT_EQ(driverCommands(), 1u);
+    EXPECT_EQ(s.ControlsWord(true) & DaliCtl::Lost, 0u);
+    f.reject();
+}
+
 // The controller's configuration written from its window while the device holds it read only:
 // the window says so with the reason and shows what the device holds; a cancel after another
 // edit goes back to the device's bytes, not to the refused edit waiting to be written again.
@@ -320,6 +405,66 @@ TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
     f.reject();
     EXPECT_EQ(ac->MemConfig, before);
     EXPECT_EQ(ac->MemConfigState, MemState::Read);
+}
+
+// Written from the controller's window, then OK before the device answered: the window is gone
+// when the device refuses, and the program tells it as the end of a write (the DALI windows'
+// link as the program makes it), with the device's reason and that the project shows what the
+// device holds. A write the device takes is told as written the same way.
+TEST_F(DaliRefusalsSim, ConfigurationWrittenThenOkIsToldWhenTheDeviceAnswers)
+{
+    AppSetup.DbgMode = true;
+    TZRF8Element *e = Open();
+    ASSERT_NE(e, nullptr);
+    sim::SimSessionDevice *d = Device();
+    ASSERT_NE(d, nullptr);
+    sim::SimObject controller = d->Object(4);
+    controller.configReadOnly = true;
+    d->SetObject(4, controller);
+    TZRF8Object *ac = e->ObjectOfIndex(4);
+    const TBytes before = ac->MemConfig;
+    ASSERT_EQ(before.at(7), 0x04);
+    const auto told = [&] {
+        QStringList texts;
+        for (const auto &call : prompt_.Calls())
+            texts << call.text;
+        return texts;
+    };
+    // Written, and OK at once: the window closes with the write under way.
+    const auto writeThenOk = [&](int mapRow) {
+        TDALIACConfigForm f(e, true, ProgramDaliCfgLink(*c_));
+        f.show();
+        W<QPushButton>(f, "AdvanceBitBtn")->click();
+        Choose(W<QComboBox>(f, "DaliACcfgDDMapCombo"), mapRow);
+        auto *write = W<QPushButton>(f, "WriteButton");
+        ASSERT_TRUE(write->isVisible());
+        write->click();
+        ASSERT_EQ(ac->MemConfigState, MemState::ToWrite);
+        prompt_.Clear();
+        ASSERT_TRUE(f.Confirm());
+        EXPECT_TRUE(f.HintText().isEmpty());
+    };
+
+    writeThenOk(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return !told().isEmpty(); }, kWaitHangGuardMs)) << "nothing told";
+    EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(),
+              "Write changes: 0 of 1 device written.\nNot written:\nDALI dimmer, 4 channels and controller "
+              "(3A3456): the configuration of channel 5 is read only (the project now shows what the device holds)");
+    EXPECT_EQ(ac->MemConfig, before);
+    EXPECT_EQ(ac->MemConfigState, MemState::Read);
+    EXPECT_EQ(d->Object(4).config, sim::Bytes(before.begin(), before.end()));
+
+    // The device takes its configuration again: the same road tells it written.
+    controller.configReadOnly = false;
+    d->SetObject(4, controller);
+    writeThenOk(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return !told().isEmpty(); }, kWaitHangGuardMs)) << "nothing told";
+    EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(),
+              "Write changes: 1 of 1 device written.\nWritten:\nDALI dimmer, 4 channels and controller (3A3456)");
+    EXPECT_EQ(ac->MemConfig.at(7), 0x84);
+    EXPECT_EQ(d->Object(4).config.at(7), 0x84);
 }
 
 } // namespace
