@@ -2,11 +2,14 @@
 #include "model/ViewChange.h"
 
 #include "base/LanguageTexts.h"
+#include "base/LngCount.h"
 #include "base/Services.h"
 
 #include "model/LinkRecord.h"
+#include "model/WindowTitle.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 TZRF8Elements *gProjectElements = nullptr;
@@ -297,12 +300,80 @@ TZRF8Element *TZRF8Elements::SearchVirtualByRealID(int32_t AID, bool) const
     return nullptr;
 }
 
+namespace {
+// The source's links that ReplaceConfig would not take into the destination's link table: each
+// finds no free slot there once the destination's own links are deleted (its table holds fewer
+// slots, or the device did not give the whole table). None for a device that answered that it has
+// no link table: ReplaceConfig keeps its table whole, and ReplaceElement tells that apart.
+std::vector<const TZRF8TxRec *> LinksReplaceConfigLeaves(const TZRF8Element &dest, const TZRF8Element *srcElement)
+{
+    std::vector<const TZRF8TxRec *> left;
+    if (!srcElement || srcElement == &dest || dest.MemTx.Missing || srcElement->MemTx.Mem.empty())
+        return left;
+    // ReplaceConfig's own steps on a scratch copy of the table: the records deleted as
+    // DeleteSens deletes them, then each link of the source cloned as it clones it.
+    TZRF8Element scratch;
+    scratch.Platny = dest.Platny;
+    scratch.CMDIMode = dest.CMDIMode;
+    scratch.MemTx = dest.MemTx;
+    TZRF8TxRec *prev = nullptr;
+    for (const TZRF8TxRec *r = dest.PrvniTx; r; r = r->Dalsi) {
+        if (!r->ExistInDevice() && r->State == TXREC_NEWx)
+            continue; // a link the device never had goes at once
+        TZRF8TxRec *copy =
+            scratch.AddTxRec(r->Adresa, r->Delka, r->State == TXREC_FREE ? TXREC_FREE : TXREC_DELE, prev);
+        if (!copy)
+            continue;
+        copy->InDevice = r->InDevice;
+        if (copy->State == TXREC_DELE) {
+            if (copy->InDevice < 0 && r->State == TXREC_READ)
+                copy->SetInDevice(-2);
+            scratch.FillTxRecMem(copy->Adresa, copy->Delka, TXREC_DELETED_ID, copy->InDevice);
+        }
+        prev = copy;
+    }
+    for (const TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)
+        if (!r->HoldsNoLink() && !scratch.NewCloneSens(const_cast<TZRF8TxRec *>(r), 0, TXREC_EDIT))
+            left.push_back(r);
+    return left;
+}
+
+// The links a virtual device's move leaves behind, in words: how many, where, why, and each by
+// its sender (the names last: they may hold anything).
+QString LinksLeftText(TZRF8Element &dest, const std::vector<const TZRF8TxRec *> &left)
+{
+    const QString target = dest.Nazev(-1, true);
+    QString text = LngCountText(QStringLiteral("VirtualDevice/MoveLinksNoRoom"), int64_t(left.size()))
+                       .replace(QLatin1String("%t"), target);
+    for (const TZRF8TxRec *r : left) {
+        const int32_t id = r->GetID() & 0xFFFFFF;
+        const TZRF8Object *o = dest.OwnerList ? dest.OwnerList->SearchID(id, 0x7FFF) : nullptr;
+        const QString name = o && o->Parent ? DeviceNameOrKind(*o->Parent) : QString();
+        const QString sender = name.isEmpty() ? hex6(id) : name + QStringLiteral(" (") + hex6(id) + QLatin1Char(')');
+        text += QStringLiteral("\n- ") +
+                LngText(QStringLiteral("VirtualDevice/MoveLinkFrom")).replace(QLatin1String("%d"), sender);
+    }
+    if (dest.MemTx.UnreadFrom >= 0)
+        text += QStringLiteral("\n\n") +
+                LngText(QStringLiteral("VirtualDevice/MoveLinksUnread")).replace(QLatin1String("%t"), target);
+    return text;
+}
+} // namespace
+
 int32_t TZRF8Elements::ReplaceElement(TZRF8Element *srcElement, TZRF8Element *destElement, bool bSrcDelete)
 {
     if (!srcElement || !destElement || srcElement == destElement)
         return -1;
-    if (!srcElement->LngMessageBoxYesNo(QStringLiteral("VirtualDevice/MoveAllToRealQuery"),
-                                        QStringLiteral("VirtualDevice/MoveAllToRealTitle"), destElement))
+    // The question names the links the real device's table will not take (fewer slots, or a
+    // table the device did not give whole): moved without them, they would be gone with the
+    // virtual device.
+    QString question, caption;
+    srcElement->LngMakroText(nullptr, QStringLiteral("VirtualDevice/MoveAllToRealQuery"), question, destElement);
+    srcElement->LngMakroText(nullptr, QStringLiteral("VirtualDevice/MoveAllToRealTitle"), caption, destElement);
+    const std::vector<const TZRF8TxRec *> left = LinksReplaceConfigLeaves(*destElement, srcElement);
+    if (!left.empty())
+        question += QStringLiteral("\n\n") + LinksLeftText(*destElement, left);
+    if (Prompt().Ask(TPromptKind::Question, caption, question, TPromptAnswer::Yes) != TPromptAnswer::Yes)
         return -1;
     int32_t links = 0;
     for (const TZRF8TxRec *r = srcElement->PrvniTx; r; r = r->Dalsi)

@@ -609,6 +609,81 @@ TEST_F(RefusalE2ECopy, TheClonesResultNamesTheLinksTheReceiversTookAndTheOnesNot
     EXPECT_EQ(Sim(kPorch).MemoryImage(7), full);
 }
 
+// The relay refuses the read of its link table part-way, and the slot at the refused address, or
+// the one after it, was deleted in the device when the project last read the table whole. What
+// the device holds there now the project does not know (another project may have made a link
+// there): no new link lands in it, neither one made in the links tab nor the clone's link the
+// device copy gives the relays that obey the cloned button; the copy's result says so, and the
+// device's table is left as it is.
+TEST_F(RefusalE2ECopy, NoNewLinkLandsInADeletedSlotPastALinkTableReadRefusedPartWay)
+{
+    ASSERT_NO_FATAL_FAILURE(Join({kHall}));
+    sim::SimSessionDevice &d = Sim(kHall);
+    const sim::Bytes link{0xBF, 0x12, 0x34, 0x81, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const sim::Bytes deleted{0x02, 0x00, 0x00, 0x81, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const sim::Bytes empty(16, 0xFF);
+    const struct {
+        const char *name;
+        std::vector<sim::Bytes> image; // the relay's table, slot by slot
+        int refusedFrom;
+        int deletedAt;
+    } cases[] = {
+        {"the deleted slot at the refused address", {link, deleted, empty, empty}, 16, 16},
+        {"the deleted slot one past the refused address", {link, link, deleted, empty}, 16, 32},
+    };
+    TZRF8DeviceCopy copy;
+    c_->BindDeviceCopy(copy);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Bytes table;
+        for (const sim::Bytes &slot : c.image)
+            table.insert(table.end(), slot.begin(), slot.end());
+        d.SetMemory(7, table);
+        d.SetMemoryReadRefusal(7, 0);
+        const std::string read = ReadAll();
+        ASSERT_EQ(read.find("Not read"), std::string::npos) << read;
+        ASSERT_NO_FATAL_FAILURE(Join({kSendFrom, kSendTo}));
+        TZRF8Element *hall = Find(kHall), *from = Find(kSendFrom), *to = Find(kSendTo);
+        ASSERT_TRUE(hall && from && to && from->Objects && to->Objects);
+        // The project knows the slot as the device's deleted one.
+        const TZRF8TxRec *known = hall->GetTxRecByAddr(c.deletedAt, false, nullptr);
+        ASSERT_TRUE(known && known->Adresa == c.deletedAt && known->State == TXREC_FREE);
+
+        d.SetMemoryReadRefusal(7, 0xA0, c.refusedFrom);
+        const std::string refused = ReadAll();
+        ASSERT_NE(refused.find("Not read:\nHall (201C10): memory 7: the address is invalid"), std::string::npos)
+            << refused;
+        ASSERT_EQ(hall->MemTx.UnreadFrom, c.refusedFrom);
+        const TZRF8TxRec *kept = hall->GetTxRecByAddr(c.deletedAt, false, nullptr);
+        ASSERT_TRUE(kept && kept->Adresa == c.deletedAt && kept->State == TXREC_FREE) << "kept from the whole read";
+
+        // The links tab offers no new link onto the relay, and none is made there.
+        EXPECT_EQ(VazbyCrossAnalyse(to->Objects, hall->ObjectOfIndex(0), nullptr, false) & Vazby::NewTx, 0u);
+        TZRF8TxRec *made = hall->NewTxRec(TXREC_SLOT, kSendTo);
+        EXPECT_EQ(made, nullptr) << "a new link in slot " << made->Adresa / TXREC_SLOT + 1;
+        if (made)
+            hall->DeleteSens(made, true, false, false);
+
+        // The clone of the button, its links alone: no link for it in the relay.
+        copy.SetCopyMode(CopyMode::Info);
+        copy.SetSourceElement(from);
+        copy.AddDestElement(to);
+        copy.SetCopyMode(CopyMode::Clone);
+        for (const TZRF8DeviceCopy::TItemRow &r : copy.ItemRows())
+            if (!r.Item->recStr.isEmpty() && !r.Item->txRec)
+                r.Item->SetState(CopyState::Exclude);
+        copy.StartCopy();
+        for (const TZRF8TxRec *r = hall->PrvniTx; r; r = r->Dalsi)
+            EXPECT_TRUE(r->GetID() != kSendTo || r->HoldsNoLink())
+                << "a link for the clone in slot " << r->Adresa / 16 + 1;
+        EXPECT_NE(copy.ResultText().indexOf(QStringLiteral("No link for BF1235 was made in Hall (201C10)")), -1)
+            << copy.ResultText().toStdString();
+        EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: no device of the project has changes to write.");
+        EXPECT_EQ(d.MemoryImage(7), table);
+        copy.Clear(true, true, true);
+    }
+}
+
 // A scene, a priority or a joint command to several channels that the device refuses: Write all,
 // Write changes name the device as not written, with the reason; the scenes of a channel refused
 // alike in one line; the refused priority, which the project then no longer holds, said so.

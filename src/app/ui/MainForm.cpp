@@ -1373,6 +1373,49 @@ void TMainForm::SnifferNewMessage(const TZRF8Message *msg, bool kept)
 // ---------------------------------------------------------------------------------------------
 // Device trees
 
+namespace {
+// A node's place in its tree, by the texts from the top: the same node of a tree built anew.
+QString NodePath(const QModelIndex &index)
+{
+    QStringList texts;
+    for (QModelIndex i = index; i.isValid(); i = i.parent())
+        texts.prepend(i.data().toString());
+    return texts.join(QChar(0x1F));
+}
+
+// The node of a tree at a place NodePath gave; none when the tree has no such node now.
+QModelIndex IndexOfPath(const QAbstractItemModel &m, const QString &path)
+{
+    QModelIndex at;
+    for (const QString &text : path.split(QChar(0x1F))) {
+        QModelIndex next;
+        for (int r = 0; r < m.rowCount(at) && !next.isValid(); ++r)
+            if (m.index(r, 0, at).data().toString() == text)
+                next = m.index(r, 0, at);
+        if (!next.isValid())
+            return {};
+        at = next;
+    }
+    return at;
+}
+
+// Walks a tree's nodes from the top, going below a node only where `descend` says so.
+template <typename F>
+void WalkNodes(const QAbstractItemModel &m, F descend)
+{
+    std::vector<QModelIndex> open{QModelIndex()};
+    while (!open.empty()) {
+        const QModelIndex parent = open.back();
+        open.pop_back();
+        for (int r = 0; r < m.rowCount(parent); ++r) {
+            const QModelIndex i = m.index(r, 0, parent);
+            if (descend(i))
+                open.push_back(i);
+        }
+    }
+}
+} // namespace
+
 void TMainForm::BuildTrees()
 {
     TDeviceTrees &trees = c_.Trees;
@@ -1391,6 +1434,11 @@ void TMainForm::BuildTrees()
                 [setup] { setup->DeferredOnChangeSet(); });
         connect(v, &QTreeView::expanded, this, [setup] { setup->DeferredOnChangeSet(); });
         connect(v, &QTreeView::collapsed, this, [setup] { setup->DeferredOnChangeSet(); });
+        // Only a node closed stops being open: one a refresh takes out is opened when it is back.
+        connect(v, &QTreeView::expanded, this,
+                [this, i](const QModelIndex &index) { expanded_[size_t(i)].insert(NodePath(index)); });
+        connect(v, &QTreeView::collapsed, this,
+                [this, i](const QModelIndex &index) { expanded_[size_t(i)].remove(NodePath(index)); });
         connect(v, &QTreeView::doubleClicked, this, [this, i, setup] {
             TEIOClass *item = SelectedItem(i);
             if (TEIOClass::GetEIOType(item) == EIOKind::Object) {
@@ -1458,68 +1506,73 @@ void TMainForm::BuildTrees()
 
     trees.SelectedItem = [this](int index) { return SelectedItem(index); };
     ListenEvent(trees.OnInfoGridRefresh, this, [this] { InfoGridRefresh(); });
-    // A tree built anew (the links view builds its trees at each visit) opens again what the
-    // installer had opened in it, instead of collapsing.
+    // A tree refreshed or built anew (the links view builds its trees at each visit, a read or a
+    // reconnect takes nodes out and brings them back) opens again what the installer had opened
+    // in it and chooses again what was chosen, instead of collapsing.
     ListenEvent(trees.OnTreeAboutToRebuild, this, [this](int i) { KeepExpansion(i); });
     ListenEvent(trees.OnTreeRebuilt, this, [this](int i) { RestoreExpansion(i); });
+    for (int i = 0; i < 4; ++i) {
+        // Emptied outside a refresh too (another view, another project).
+        connect(models_[i], &QAbstractItemModel::modelAboutToBeReset, this, [this, i] { KeepExpansion(i); });
+        connect(models_[i], &QAbstractItemModel::modelReset, this, [this, i] { RestoreExpansion(i); });
+    }
     BuildTreeSearchPanel();
 }
-
-namespace {
-// A node's place in its tree, by the texts from the top: the same node of a tree built anew.
-QString NodePath(const QModelIndex &index)
-{
-    QStringList texts;
-    for (QModelIndex i = index; i.isValid(); i = i.parent())
-        texts.prepend(i.data().toString());
-    return texts.join(QChar(0x1F));
-}
-
-// Walks a tree's nodes from the top, going below a node only where `descend` says so.
-template <typename F>
-void WalkNodes(const QAbstractItemModel &m, F descend)
-{
-    std::vector<QModelIndex> open{QModelIndex()};
-    while (!open.empty()) {
-        const QModelIndex parent = open.back();
-        open.pop_back();
-        for (int r = 0; r < m.rowCount(parent); ++r) {
-            const QModelIndex i = m.index(r, 0, parent);
-            if (descend(i))
-                open.push_back(i);
-        }
-    }
-}
-} // namespace
 
 void TMainForm::KeepExpansion(int treeIndex)
 {
     if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex])
         return;
+    const size_t t = size_t(treeIndex);
     QTreeView *v = views_[treeIndex];
-    QSet<QString> &kept = expanded_[size_t(treeIndex)];
-    kept.clear();
+    // Added to what is kept (opened without a signal too: "open all"); a node the refresh will
+    // take out stays kept.
+    QSet<QString> &kept = expanded_[t];
     WalkNodes(*v->model(), [&](const QModelIndex &i) {
         if (!v->isExpanded(i))
             return false;
         kept.insert(NodePath(i));
         return true;
     });
+    // The chosen node, unless a refresh lost it and nothing else was chosen since.
+    const QString now = v->currentIndex().isValid() ? NodePath(v->currentIndex()) : QString();
+    if (!chosenLost_[t] || now != chosenLeft_[t]) {
+        chosen_[t] = now;
+        chosenLost_[t] = false;
+    }
 }
 
 void TMainForm::RestoreExpansion(int treeIndex)
 {
-    if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex] || expanded_[size_t(treeIndex)].isEmpty())
+    if (treeIndex < 0 || treeIndex > 3 || !views_[treeIndex])
         return;
+    const size_t t = size_t(treeIndex);
     QTreeView *v = views_[treeIndex];
-    const QSet<QString> &kept = expanded_[size_t(treeIndex)];
-    WalkNodes(*v->model(), [&](const QModelIndex &i) {
-        if (!kept.contains(NodePath(i)))
-            return false;
-        if (!v->isExpanded(i))
-            v->expand(i);
-        return true;
-    });
+    const QSet<QString> &kept = expanded_[t];
+    if (!kept.isEmpty())
+        WalkNodes(*v->model(), [&](const QModelIndex &i) {
+            if (!kept.contains(NodePath(i)))
+                return false;
+            if (!v->isExpanded(i))
+                v->expand(i);
+            return true;
+        });
+    if (chosen_[t].isEmpty())
+        return;
+    const QString now = v->currentIndex().isValid() ? NodePath(v->currentIndex()) : QString();
+    if (now == chosen_[t]) {
+        chosenLost_[t] = false;
+        return;
+    }
+    const QModelIndex found = IndexOfPath(*v->model(), chosen_[t]);
+    if (found.isValid()) {
+        v->setCurrentIndex(found);
+        chosenLost_[t] = false;
+    } else {
+        // Gone for now: chosen again when it is back, unless the installer chooses another.
+        chosenLost_[t] = true;
+        chosenLeft_[t] = now;
+    }
 }
 
 // The quick tree search, over the tree it searches.
@@ -1573,6 +1626,12 @@ void TMainForm::TreeGeneralPopupMenuItemClick(int command)
         v->setCurrentIndex(selected);
         v->scrollTo(selected);
     }
+    // What stays open is what the command left open.
+    for (int i = 0; i < 4; ++i)
+        if (views_[i] == v) {
+            expanded_[size_t(i)].clear();
+            KeepExpansion(i);
+        }
     if (v == ui_->ProjectTreeView)
         InfoGridRefresh();
 }

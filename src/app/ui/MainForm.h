@@ -218,8 +218,14 @@ private:
     TAppController &c_;
     TTreeViewModel *models_[4] = {};
     QTreeView *views_[4] = {};
-    // The nodes each tree had open before it was built anew (by their texts from the top).
+    // What the installer opened and chose in each tree, by the nodes' texts from the top, kept
+    // across the refreshes that build a tree anew or take nodes out and bring them back (a read,
+    // a reconnect, a visit of the links view): a node opened stays so until it is closed; the
+    // chosen node is chosen again once it is back, unless another was chosen meanwhile.
     std::array<QSet<QString>, 4> expanded_;
+    std::array<QString, 4> chosen_;
+    std::array<QString, 4> chosenLeft_; // what a refresh left chosen when the chosen node was gone
+    std::array<bool, 4> chosenLost_{};
     void KeepExpansion(int treeIndex);
     void RestoreExpansion(int treeIndex);
     TTreeToolPanel *leftTools_ = nullptr;

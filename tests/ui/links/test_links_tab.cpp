@@ -9,6 +9,7 @@
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
 #include "app/AppStart.h"
+#include "app/DevicePopup.h"
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/MainForm.h"
 #include "trees/ui/TreeViewModel.h"
@@ -60,6 +61,9 @@
 #include <QDropEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -1092,4 +1096,182 @@ TEST_F(DeletedLinkTest, WrittenDeletionLeavesNothingToWrite)
     ASSERT_TRUE(ReadAgain());
     EXPECT_EQ(Held(relay_), held);
     EXPECT_EQ(Write(), "Write changes: no device of the project has changes to write.");
+}
+
+// A destination sender: the Raspberry Pi gateway's first channel sends destination telegrams
+// (message type 13), which a receiver obeys on all its outputs. Its link in one relay, copied or
+// moved in the back direction onto a channel of another relay, drives every output there as well
+// (channel mask 0xFF), not only the channel chosen in the right tree.
+class DestLinkTest : public LinksTabTest {
+protected:
+    std::string Building() const override { return FENDRAL_FIXTURES "/dest_links_building.xml"; }
+};
+
+TEST_F(DestLinkTest, ADestinationLinkCopiedOrMovedOntoAnotherReceiverDrivesEveryOutput)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *hall = AddAndRead(0x201B2C), *porch = AddAndRead(0x201B40), *attic = AddAndRead(0x201B60);
+    TZRF8Element *gate = AddAndRead(0x140020);
+    ASSERT_TRUE(hall && porch && attic && gate);
+    ASSERT_TRUE(ReadAll(hall));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && porch->MemTx.State == MemState::Read &&
+                   attic->MemTx.State == MemState::Read;
+        },
+        60000));
+    TZRF8Object *dest = gate->ObjectOfIndex(0);
+    ASSERT_NE(dest, nullptr);
+    ASSERT_EQ(gate->DejTyp(dest, false), 13);
+
+    // Forward: the gateway's destination channel linked to the hall's relay.
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, hall->ObjectOfIndex(0)));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, dest));
+    ASSERT_TRUE(Button("VazbyNewButton")->isEnabled()) << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
+    Button("VazbyNewButton")->click();
+    TZRF8TxRec *link = hall->PrvniTx;
+    ASSERT_NE(link, nullptr);
+    ASSERT_EQ(link->GetMsgType(), 13);
+    ASSERT_EQ(link->GetRecData(7, 0xFF), 0xFF);
+
+    // Back: the gateway's channel is the master; its link in the hall is the row, the other
+    // relay's second output the receiver.
+    Button("LeftTreeMasterPanel")->click();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, dest));
+    const struct {
+        const char *name;
+        const char *item;
+        TZRF8Element *onto;
+        int32_t hallAfter; // the hall's link afterwards
+    } cases[] = {
+        {"copied onto the porch", "mnuVazbyKopirovat", porch, TXREC_EDIT},
+        {"moved onto the attic", "mnuVazbyPresunout", attic, TXREC_DELE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SelectInTree(2, c.onto->ObjectOfIndex(1)));
+        const QAbstractItemModel *rows = tab_->BackGrid()->model();
+        int hallRow = -1;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->index(r, 5).data().toString() == hall->Nazev(-1, false))
+                hallRow = r;
+        ASSERT_GE(hallRow, 0);
+        tab_->BackGrid()->setCurrentIndex(rows->index(hallRow, 0));
+        ASSERT_EQ(tab_->VazbySelectedTxRec(), link);
+        Button("VazbyAdvanceButton")->click();
+        QAction *action = tab_->Menu()->findChild<QAction *>(c.item);
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(action->isVisible()) << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
+        tab_->Menu()->hide();
+        action->trigger();
+        const TZRF8TxRec *made = c.onto->PrvniTx;
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetID(), dest->ID & 0xFFFFFF);
+        EXPECT_EQ(made->GetMsgType(), 13);
+        EXPECT_EQ(made->GetRecData(7, 0xFF), 0xFF) << "every output of the relay";
+        EXPECT_EQ(made->State, TXREC_EDIT);
+        EXPECT_EQ(link->State, c.hallAfter);
+    }
+}
+
+// What the installer opened and chose in the links view's two trees stays so across the roads
+// that fill the trees again: a read of the receiver (the popup's Read, as Ctrl+R), Read all, and
+// the link to the radio interface closed and opened again, each in the links view and from the
+// project tree's page (where the links view's trees are let go). The grid goes on listing the
+// chosen receiver's links.
+TEST_F(LinksTabTest, AReadAndAReconnectKeepWhatIsOpenAndChosenInTheTrees)
+{
+    ASSERT_NO_FATAL_FAILURE(Start());
+    TZRF8Element *relay = AddAndRead(kRelay);
+    TZRF8Element *button = AddAndRead(kButton);
+    ASSERT_TRUE(relay && button);
+    ASSERT_TRUE(ReadAll(relay));
+    ASSERT_NE(button->Objects, nullptr);
+    ShowLinks();
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay->ObjectOfIndex(1)));
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(1, button->Objects));
+    // The link the grid lists.
+    ASSERT_TRUE(Button("VazbyNewButton")->isEnabled()) << VazbyFlagsToStr(tab_->CurrentSet()).toStdString();
+    Button("VazbyNewButton")->click();
+    ASSERT_NE(relay->PrvniTx, nullptr);
+    // The whole relay lists it (this receiver kind does not describe a link per output).
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, relay));
+    ASSERT_EQ(tab_->Grid()->model()->rowCount(), 1);
+    Action("ToolWrite")->trigger();
+    ASSERT_TRUE(WaitFor(
+        [&] { return !k_->Engine().GetLastPrvek() && relay->PrvniTx && relay->PrvniTx->State == TXREC_READ; }, 60000));
+
+    // Where each tree stands: the chosen item, and every node open above it.
+    const auto state = [&](int tree) {
+        QTreeView *v = form_->TreeView(tree);
+        const TTreeNode *n = form_->TreeModel(tree)->Node(v->currentIndex());
+        std::string s = n && n->Data ? n->Data->TreeCacheText.toStdString() : std::string("(nothing chosen)");
+        for (QModelIndex i = v->currentIndex().parent(); i.isValid(); i = i.parent())
+            s += v->isExpanded(i) ? " < open " : " < closed ";
+        return s;
+    };
+    for (int tree : {1, 2})
+        for (QModelIndex i = form_->TreeView(tree)->currentIndex().parent(); i.isValid(); i = i.parent())
+            form_->TreeView(tree)->expand(i);
+    const std::string left = state(1), right = state(2);
+    ASSERT_EQ(form_->TreeModel(1)->Node(form_->TreeView(1)->currentIndex())->Data, button->Objects);
+    ASSERT_EQ(form_->TreeModel(2)->Node(form_->TreeView(2)->currentIndex())->Data, relay);
+
+    const struct {
+        const char *name;
+        std::function<void()> road;
+    } cases[] = {
+        {"the popup's Read",
+         [&] {
+             c_->Popup.PopupElement = relay;
+             c_->Popup.PopupObject = nullptr;
+             ASSERT_TRUE(c_->Popup.Run(TPopupItem::TreePopupReadAll));
+         }},
+        {"Read all", [&] { ASSERT_GT(k_->ReadAll(), 0); }},
+        {"the link closed and opened again",
+         [&] {
+             Action("ToolConnect")->trigger();
+             ASSERT_TRUE(
+                 WaitFor([&] { return !c_->Connected() && Action("ToolConnect")->isEnabled(); }, kWaitHangGuardMs));
+             Action("ToolConnect")->trigger();
+             ASSERT_TRUE(WaitFor([&] { return c_->Connected(); }, kWaitHangGuardMs));
+             ASSERT_TRUE(WaitFor([&] { return Action("ToolRead")->isEnabled(); }, kWaitHangGuardMs));
+         }},
+    };
+    auto *pages = form_->findChild<QTabWidget *>("MiddlePageControl");
+    for (const bool elsewhere : {false, true})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(elsewhere ? "from the project tree's page" : "in the links view");
+            // The window's ticks that follow the project's change.
+            const auto ticks = [&] {
+                for (int tick = 0; tick < 5; ++tick) {
+                    form_->RefreshTimerTimer();
+                    QApplication::processEvents();
+                }
+            };
+            if (elsewhere)
+                pages->setCurrentWidget(form_->findChild<QWidget *>("InfoTab"));
+            prompt_.Clear();
+            prompt_.Queue(TPromptAnswer::Yes); // Read all's question
+            ASSERT_NO_FATAL_FAILURE(c.road());
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return !k_->Engine().GetLastPrvek() && !k_->ReadAllRunning() &&
+                           relay->MemTx.State == MemState::Read;
+                },
+                60000));
+            ticks();
+            if (elsewhere) {
+                ShowLinks();
+                ticks();
+            }
+            EXPECT_EQ(state(1), left);
+            EXPECT_EQ(state(2), right);
+            EXPECT_TRUE(tab_->Grid()->isVisible());
+            EXPECT_EQ(tab_->VazbyOutputSelected(), relay);
+            EXPECT_EQ(tab_->VazbyInputSelected(), button->Objects);
+            EXPECT_EQ(tab_->Grid()->model()->rowCount(), 1);
+        }
 }

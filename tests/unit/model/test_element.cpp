@@ -507,6 +507,74 @@ TEST(TridyElement, SetupReadinessListsEveryMissingPart)
     SetPrompt(nullptr);
 }
 
+// A virtual device moved onto a real one whose link table takes fewer of its links: a table of
+// fewer slots, or one the device gave only up to a refused read (the slots past it are unknown).
+// The question names each link that finds no slot, with why; No keeps everything as it was, Yes
+// moves the links that fit, and the ones named stay behind.
+TEST(TridyElement, MovingAVirtualDeviceNamesTheLinksTheRealTableWillNotTake)
+{
+    TScriptedPrompt prompt;
+    SetPrompt(&prompt);
+    auto english = std::make_unique<pugi::xml_document>();
+    ASSERT_TRUE(english->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng"));
+    LngSetDocument(std::move(english));
+    const struct {
+        const char *name;
+        int32_t realSlots;
+        int32_t unreadFrom;
+        const char *after;
+    } cases[] = {
+        {"a table of two slots", 2, -1, ""},
+        {"a table read up to its third slot", 4, 32,
+         "\n\n8A0010 did not give its whole link table: read it again to find its free slots."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZRF8Elements list;
+        auto v = MakeElement(0xC8A010);
+        auto r = MakeElement(0x8A0010);
+        for (auto [e, count] : {std::pair{v.get(), 4}, std::pair{r.get(), c.realSlots}}) {
+            e->MemTx.MemType = MemID::Tx;
+            e->MemTx.Mem.assign(size_t(16 * count), 0xFF);
+            e->MemTx.Length = 16 * count;
+            e->MemTx.State = MemState::Read;
+            e->UpdateTxRecMem(-2, -1);
+        }
+        for (int32_t sender : {0xBF1234, 0xBF1235, 0xBF1236})
+            ASSERT_NE(v->NewTxRec(TXREC_SLOT, sender), nullptr);
+        v->ArrayIdent = ElementList::Virtual;
+        r->MemTx.UnreadFrom = c.unreadFrom;
+        TZRF8Element *virt = list.Add(std::move(v), false);
+        TZRF8Element *real = list.Add(std::move(r), false);
+        const auto held = [](const TZRF8Element *e) {
+            std::vector<int32_t> ids;
+            for (const TZRF8TxRec *t = e->PrvniTx; t; t = t->Dalsi)
+                if (!t->HoldsNoLink())
+                    ids.push_back(t->GetID());
+            return ids;
+        };
+        const QString named = QStringLiteral("\n\n1 link of the virtual device finds no free slot in the link table of "
+                                             "8A0010 and will not be moved:\n- the link from BF1236") +
+                              QString::fromUtf8(c.after);
+
+        prompt.Clear();
+        prompt.Queue(TPromptAnswer::No);
+        EXPECT_EQ(list.ReplaceElement(virt, real, true), -1);
+        ASSERT_EQ(prompt.Calls().size(), 1u);
+        EXPECT_TRUE(prompt.Calls()[0].text.endsWith(named)) << prompt.Calls()[0].text.toStdString();
+        EXPECT_EQ(held(virt), (std::vector<int32_t>{0xBF1234, 0xBF1235, 0xBF1236}));
+        EXPECT_TRUE(held(real).empty());
+
+        prompt.Queue(TPromptAnswer::Yes);
+        EXPECT_EQ(list.ReplaceElement(virt, real, true), 0);
+        ASSERT_EQ(prompt.Calls().size(), 2u) << "nothing more told after the move";
+        EXPECT_TRUE(prompt.Calls()[1].text.endsWith(named)) << prompt.Calls()[1].text.toStdString();
+        EXPECT_EQ(held(real), (std::vector<int32_t>{0xBF1234, 0xBF1235}));
+    }
+    LngSetDocument(nullptr);
+    SetPrompt(nullptr);
+}
+
 // A virtual device moved onto a real one that answered that it has no link table: the settings go
 // over, the links do not (none could be written there; the real device keeps its table as it
 // is), and the installer is told which links stayed behind and why.
