@@ -370,13 +370,18 @@ QString LngCzechOfPreposition(int64_t n)
     return ze ? QStringLiteral("ze") : QStringLiteral("z");
 }
 
-QString LngCountText(const QString &path, int64_t n, int64_t part)
+QString LngCountFormText(const QString &path, int64_t n)
 {
     const TLngCountForm form = LngCountForm(n);
     const QString name = form == TLngCountForm::One   ? QStringLiteral("/One")
                          : form == TLngCountForm::Few ? QStringLiteral("/Few")
                                                       : QStringLiteral("/Many");
-    QString text = LngText(path + name);
+    return LngText(path + name);
+}
+
+QString LngCountText(const QString &path, int64_t n, int64_t part)
+{
+    QString text = LngCountFormText(path, n);
     // The numbers hold no "%": each replacement leaves the others' placeholders as they were.
     return text.replace(QLatin1String("%z"), LngCzechOfPreposition(n))
         .replace(QLatin1String("%d"), QString::number(part))

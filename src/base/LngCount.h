@@ -13,6 +13,9 @@ TLngCountForm LngCountForm(int64_t n);
 // the numbers whose word begins with a sibilant or a cluster (2, 3, 4, 6, 7, 12, 20, 100 ...:
 // "ze 3", "ze 100"), "z" before the others ("z 1", "z 5", "z 1000").
 QString LngCzechOfPreposition(int64_t n);
+// The form of path for the count n as the language file has it, its placeholders left to the
+// caller (a sentence that goes on about what a count elsewhere counted: "... carry it", "... them").
+QString LngCountFormText(const QString &path, int64_t n);
 // The form of path for the count n, with "%n" replaced by n, "%d" by part (a part of n, as in "3
 // of 5") and "%z" by the Czech preposition before n.
 QString LngCountText(const QString &path, int64_t n, int64_t part = 0);

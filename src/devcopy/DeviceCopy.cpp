@@ -927,8 +927,14 @@ QString TZRF8DeviceCopy::ResultText() const
         : own.taken > 0             ? (own.replaced == 0 ? "DeviceCopyTab/DCDoneRefused" : "DeviceCopyTab/DCDoneNotAll")
         : own.replaced == own.parts ? "DeviceCopyTab/DCDoneReplaced"
                                     : "DeviceCopyTab/DCDoneNotWritten";
-    QStringList sentences{
-        Fill(LngText(key), {{QLatin1Char('n'), count}, {QLatin1Char('d'), dest}, {QLatin1Char('r'), lost}})};
+    // The sentences that go on about what was taken over ("carry it", "carry them") take the
+    // form of its count.
+    const QString keyText = QLatin1String(key);
+    const bool counted = keyText == QLatin1String("DeviceCopyTab/DCDone") ||
+                         keyText == QLatin1String("DeviceCopyTab/DCDoneWritten") ||
+                         keyText == QLatin1String("DeviceCopyTab/DCDoneProjectOnly");
+    const QString text = counted ? LngCountFormText(keyText, LastCopyCount) : LngText(keyText);
+    QStringList sentences{Fill(text, {{QLatin1Char('n'), count}, {QLatin1Char('d'), dest}, {QLatin1Char('r'), lost}})};
     sentences << LinkResults(dest, own.waiting > 0);
     return sentences.join(QLatin1Char(' '));
 }

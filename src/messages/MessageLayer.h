@@ -80,7 +80,7 @@ constexpr int8_t RSSI_PASSED = -126;  // heard on the way but not measured
 struct TDetectRssiData {
     std::array<int32_t, 5> ID{};
     std::array<int8_t, 25> DetectRssi{};
-    int32_t State = 0; // 0 idle, 1 started, 2 command sent, 100 detection search, -1 failed
+    int32_t State = 0; // 0 idle, 1 started, 2 command sent, 100 detection search, -1 failed (not sent)
     bool SearchUsedNow = false;
     int32_t Pokusu = 0; // attempts left
     int32_t ErrCount = 0;
@@ -89,6 +89,9 @@ struct TDetectRssiData {
     std::array<int32_t, 6> CPPIshadowID{};
     double TimeOut = 0;
     TZRF8Message Msg; // the detection telegram
+    // A copy of the detection telegram came back (the transceiver's report of having sent it, or
+    // a device's answer) since the detection started.
+    bool Heard = false;
 
     void ClearIDs(int32_t transceiverID);
     void ClearRssi();

@@ -58,6 +58,7 @@ void TDetectRssiData::Init(int32_t transceiverID)
     Pokusu = kDetectAttempts;
     ErrCount = 0;
     TimeOut = 0;
+    Heard = false;
     InitZRF8Message(Msg);
 }
 
@@ -486,6 +487,7 @@ int32_t TRF868SnifferKernel::StartDetectRssi(int32_t AID1, int32_t AID2, int32_t
     ++dt.CPPI;
     dt.State = 1;
     dt.ErrCount = 0;
+    dt.Heard = false;
     KeepTicking();
     return 1;
 }
@@ -545,7 +547,10 @@ void TRF868SnifferKernel::DetectStep()
     if (Clock().now() <= dt.TimeOut)
         return;
     if (dt.Pokusu <= 0) {
-        dt.State = 0;
+        // Handing the telegram to the driver is not sending it: a transceiver that answered it busy
+        // or refused it sent nothing, and reports nothing back. When no copy of it came back over
+        // all the attempts, nothing was measured and nobody was out of range: not sent.
+        dt.State = dt.Heard ? 0 : -1;
         return;
     }
     if (dt.ErrCount == 0)
@@ -556,6 +561,7 @@ void TRF868SnifferKernel::DetectStep()
 void TRF868SnifferKernel::DetectReplyProcess(PZRF8Message msg)
 {
     TDetectRssiData &dt = Detect;
+    dt.Heard = true;
     const int L = msg->MsgData[0];
     const int32_t steps = msg->GetRouteSteps();
     // Row and column r name the transceiver (0) or route entry r - 1 of this copy.

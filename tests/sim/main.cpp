@@ -91,8 +91,10 @@ int main(int argc, char **argv)
     const QCommandLineOption buildingOpt("building", "Simulated radio devices from this building file (XML).", "file");
     const QCommandLineOption keysOpt("keys", "Radio key file for secured devices (readable by its owner only).",
                                      "file");
+    const QCommandLineOption busyOpt(
+        "busy", "Answer the data frames of these types busy (\"@\") and drop them; \"*\": every telegram.", "types");
     parser.addOptions({fwOpt, idOpt, idNumOpt, kindOpt, portOpt, linkOpt, pipeOpt, pipeWaitOpt, noPtyOpt, noTcpOpt,
-                       verboseOpt, buildingOpt, keysOpt});
+                       verboseOpt, buildingOpt, keysOpt, busyOpt});
     parser.process(app);
 
     sim::SimOptions options;
@@ -141,6 +143,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bad pipe wait\n");
         return 2;
     }
+    // A transceiver that takes no telegram: each is answered busy and never goes on air.
+    faults.busyTypes = parser.value(busyOpt).toStdString();
 
     if (parser.isSet(keysOpt)) {
         int line = 0;

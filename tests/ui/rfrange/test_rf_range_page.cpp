@@ -59,13 +59,20 @@ protected:
     }
     // The simulator on the RF range building and the program started on the example project
     // (the shutter drive in it): the simulator's setup text, empty when a step failed.
-    QString StartWithExampleProject()
+    // Extra arguments go to the simulator.
+    QString StartWithExampleProject(const std::vector<std::string> &simExtra = {})
     {
         const QString keys = program_.InstallRadioKeys();
         if (keys.isEmpty())
             return QString();
-        sim_.Start({FENDRAL_BIN_DIR "/corvane-sim", "--no-pty", "--building",
-                    FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml", "--keys", keys.toStdString()});
+        std::vector<std::string> args{FENDRAL_BIN_DIR "/corvane-sim",
+                                      "--no-pty",
+                                      "--building",
+                                      FENDRAL_SOURCE_DIR "/tests/fixtures/rf-range-building.xml",
+                                      "--keys",
+                                      keys.toStdString()};
+        args.insert(args.end(), simExtra.begin(), simExtra.end());
+        sim_.Start(args);
         const QString setup = sim_.TcpSetup();
         if (setup.isEmpty()) {
             ADD_FAILURE() << sim_.Printed();
@@ -353,4 +360,47 @@ TEST_F(RfRangePage, AScanCutOffByALostLinkIsToldAsSuchAndMeasuresNothing)
         EXPECT_EQ(Element(kRelayNear)->RssiArray[i].Rssi, history[i].Rssi) << i;
         EXPECT_EQ(Element(kRelayNear)->RssiArray[i].ID, history[i].ID) << i;
     }
+}
+
+// A transceiver that takes none of the scan's telegrams (each is answered busy and none goes on
+// air): the scan ends measuring nothing, and the page says that the scan could not be made, not
+// that the devices are out of range. No row blames the participant before it, nothing is stored
+// into the signal history.
+TEST_F(RfRangePage, AScanWhoseTelegramsTheRadioInterfaceNeverTookIsToldAsNotMade)
+{
+    const QString setup = StartWithExampleProject({"--busy", "*"});
+    ASSERT_FALSE(setup.isEmpty());
+    TRfRangeTab *page = Form().RfRangeTab();
+    auto *pages = Form().findChild<QTabWidget *>("MiddlePageControl");
+    pages->setCurrentIndex(pages->indexOf(page));
+    run_->Kernels().Kom().SetSetupString(setup);
+    Form().findChild<QAction *>("ToolConnect")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return C().Connected(); }, kWaitHangGuardMs));
+    ASSERT_TRUE(
+        WaitFor([&] { return page->ScanButton()->isVisible() && page->ScanButton()->isEnabled(); }, kWaitHangGuardMs));
+    const TRfRangeModel &m = page->Model();
+    for (const auto &[row, id] : {std::pair{1, kRelayNear}, std::pair{2, kRelayFar}}) {
+        ASSERT_GE(Form().LeftTreeSearchAndSelectID(id, Form().TreeView(0)), 0);
+        static_cast<QPushButton *>(page->DosahControl(row, 70))->click();
+        ASSERT_EQ(m.Rows[size_t(row)].DeviceID, id);
+    }
+    const auto history = Element(kRelayNear)->RssiArray;
+
+    page->ScanButton()->click();
+    ASSERT_TRUE(m.IsRun);
+    ASSERT_TRUE(WaitFor([&] { return !m.IsRun; }, kWaitHangGuardMs)) << "the scan ends";
+    EXPECT_TRUE(C().Connected());
+    EXPECT_FALSE(m.Scanned);
+    auto *offline = page->findChild<QLabel *>("DosahOfflineMemo");
+    EXPECT_TRUE(offline->isVisible());
+    EXPECT_EQ(offline->text().toStdString(), LngText("RFRange/ScanNotSent").toStdString());
+    for (int row = 1; row <= 2; ++row) {
+        auto *note = static_cast<QLabel *>(page->DosahControl(row, 16));
+        EXPECT_FALSE(note->isVisible()) << row << ": " << note->text().toStdString();
+    }
+    for (size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(Element(kRelayNear)->RssiArray[i].Rssi, history[i].Rssi) << i;
+        EXPECT_EQ(Element(kRelayNear)->RssiArray[i].ID, history[i].ID) << i;
+    }
+    SaveShot(Form(), "rf-range-scan-not-sent.png");
 }

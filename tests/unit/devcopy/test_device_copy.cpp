@@ -32,6 +32,12 @@ std::unique_ptr<pugi::xml_document> EnglishTexts()
     d->load_file(FENDRAL_SOURCE_DIR "/lang/EN.lng");
     return d;
 }
+std::unique_ptr<pugi::xml_document> CzechTexts()
+{
+    auto d = std::make_unique<pugi::xml_document>();
+    d->load_file(FENDRAL_SOURCE_DIR "/lang/CZ.lng");
+    return d;
+}
 constexpr int32_t kRelayA = 0x200120, kRelayB = 0x200140, kButtonA = 0xB40120, kButtonB = 0xB40140;
 // IP gateways: their radio side only transmits.
 constexpr int32_t kGatewayA = 0xE00040, kGatewayB = 0xE00080;
@@ -531,8 +537,8 @@ TEST_F(DeviceCopyTest, ChannelSettingsAloneAreNotToldAsWrittenBeforeTheWrite)
         std::string told;
     };
     const Case cases[] = {
-        {"OBJ0", "1 record or link taken over by 200140. Write the changes to carry them into the device."},
-        {"OBJ0subch", "1 record or link taken over by 200140. They are kept in the project: nothing of them is "
+        {"OBJ0", "1 record or link taken over by 200140. Write the changes to carry it into the device."},
+        {"OBJ0subch", "1 record or link taken over by 200140. It is kept in the project: nothing of it is "
                       "written into the device."},
     };
     for (const Case &c : cases) {
@@ -625,5 +631,92 @@ TEST_F(DeviceCopyTest, TheResultFollowsEachPartToWhatTheDeviceDidWithIt)
         SCOPED_TRACE(s.what);
         s.answer();
         EXPECT_EQ(copy_.ResultText().toStdString(), s.told);
+    }
+}
+
+// The result goes on about what the copy took over in the form its count takes, in both
+// languages: one record is carried "it", three are "them"; in Czech the sentences after "1 záznam"
+// agree with one thing, those after "3 záznamy" and "5 záznamů" with several. Told while the parts
+// wait to be written, once the device took them all, and for texts that stay in the project.
+TEST_F(DeviceCopyTest, TheResultSpeaksOfWhatWasTakenInTheFormOfItsCount)
+{
+    TZRF8Element *a = Add(kRelayA);
+    TZRF8Element *b = Add(kRelayB);
+    ASSERT_TRUE(a && b);
+    int channels = 0;
+    for (TZRF8Object *o = a->Objects; o; o = o->Dalsi) {
+        o->MemConfig = {0x01, uint8_t(0x81 + channels)};
+        o->SetSubChannel(1, 0, QStringLiteral("Lamp %1").arg(channels));
+        ++channels;
+    }
+    ASSERT_GE(channels, 2);
+    const auto read = [&] {
+        for (TZRF8Element *e : {a, b}) {
+            for (TZRF8Mem *m : {&e->MemBase, &e->MemOBJName})
+                m->State = MemState::Read;
+            for (TZRF8Object *o = e->Objects; o; o = o->Dalsi)
+                o->MemConfigState = MemState::Read;
+        }
+    };
+    // The records to take, by their item names.
+    const QStringList one{"OBJ0"}, three{"MEM0", "MEM3", "OBJ0"}, five{"MEM0", "MEM3", "OBJ0", "OBJ1", "OBJ0subch"};
+    const QStringList textOne{"OBJ0subch"}, textTwo{"OBJ0subch", "OBJ1subch"};
+    struct Case {
+        const char *name;
+        bool czech;
+        QStringList items;
+        std::string waiting, written; // the result before the write, and once the device took all
+    };
+    const Case cases[] = {
+        {"one, English", false, one,
+         "1 record or link taken over by 200140. Write the changes to carry it into the device.",
+         "1 record or link taken over by 200140, and written to the device."},
+        {"three, English", false, three,
+         "3 records and links taken over by 200140. Write the changes to carry them into the device.",
+         "3 records and links taken over by 200140, and written to the device."},
+        {"one, Czech", true, one, "1 záznam či vazbu převzal přístroj 200140. Zápisem změn se přenese do přístroje.",
+         "1 záznam či vazbu převzal přístroj 200140 a je to do něj zapsáno."},
+        {"three, Czech", true, three,
+         "3 záznamy a vazby převzal přístroj 200140. Zápisem změn je přenesete do přístroje.",
+         "3 záznamy a vazby převzal přístroj 200140 a byly do něj zapsány."},
+        {"five, Czech", true, five,
+         "5 záznamů a vazeb převzal přístroj 200140. Zápisem změn je přenesete do přístroje.",
+         "5 záznamů a vazeb převzal přístroj 200140 a byly do něj zapsány."},
+        {"a text, English", false, textOne,
+         "1 record or link taken over by 200140. It is kept in the project: nothing of it is written into the "
+         "device.",
+         ""},
+        {"two texts, English", false, textTwo,
+         "2 records and links taken over by 200140. They are kept in the project: nothing of them is written into "
+         "the device.",
+         ""},
+        {"a text, Czech", true, textOne,
+         "1 záznam či vazbu převzal přístroj 200140. Zůstává v projektu: do přístroje se nezapisuje.", ""},
+        {"two texts, Czech", true, textTwo,
+         "2 záznamy a vazby převzal přístroj 200140. Zůstávají v projektu: nic z nich se do přístroje nezapisuje.", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LngSetDocument(c.czech ? CzechTexts() : EnglishTexts());
+        read();
+        copy_.SetSourceElement(a);
+        copy_.AddDestElement(b);
+        copy_.SetCopyMode(CopyMode::Copy);
+        for (const QString &name : c.items)
+            ASSERT_NE(ItemNamed(name), nullptr) << name.toStdString();
+        for (const TZRF8CopyItem *i : Items())
+            if (!i->recStr.isEmpty())
+                const_cast<TZRF8CopyItem *>(i)->SetState(c.items.contains(i->caption) ? CopyState::Include
+                                                                                      : CopyState::Exclude);
+        ASSERT_EQ(copy_.StartCopy(), c.items.size());
+        EXPECT_EQ(copy_.ResultText().toStdString(), c.waiting);
+        if (!c.written.empty()) {
+            // The device takes every part the copy changed.
+            for (const TZRF8DeviceCopy::TCopyPart &p : copy_.LastCopyParts)
+                ClearDeviceRefusal(p.Device, p.Of, p.Index, true);
+            read();
+            EXPECT_EQ(copy_.ResultText().toStdString(), c.written);
+        }
+        copy_.SetCopyMode(CopyMode::Info);
     }
 }

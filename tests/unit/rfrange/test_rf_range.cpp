@@ -367,8 +367,9 @@ TEST(RfRangeModel, ScanRunsOverThePlacedDevicesUntilTheDetectionEnds)
         rig.s.RxTimerTimer();
         EXPECT_TRUE(rig.s.Detect.State <= 0 || !rig.m.DetectionIdle());
     }
-    // Nobody answers: the attempts run out and the detection ends.
-    EXPECT_EQ(rig.s.Detect.State, 0);
+    // The kernel has no transceiver behind it: nothing comes back, not even the report of the
+    // telegram sent, and the detection ends as not sent.
+    EXPECT_EQ(rig.s.Detect.State, -1);
     EXPECT_TRUE(rig.m.DetectionIdle());
 }
 
