@@ -10,10 +10,12 @@
 #include "devices/dimmers/DimmElement.h"
 #include "devices/dimmers/ui/DimmSens2Form.h"
 #include "model/LinkRecord.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
 #include "tests/support/SteppedDeviceClock.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +146,66 @@ TEST_F(DimmerSim, ButtonLinkedToDimUpWithOwnRampIsWrittenAndReadBack)
     EXPECT_TRUE(W<QComboBox>(form, "ValCombo")->isEnabled());
     EXPECT_EQ(W<QComboBox>(form, "ValCombo")->currentData().toInt(), 200);
     EXPECT_TRUE(form.Model().View().Debug.endsWith(QStringLiteral("[defV3]")));
+}
+
+// A pair of buttons linked to "dim up and down with two buttons" in a V3 record: overwriting the
+// level by holding the buttons is on at first (byte 12 bit 2) and reaches the dimmer so; opened
+// again, the installer unticks it, and the bit is cleared in the record and on the dimmer.
+TEST_F(DimmerSim, OverwriteByHoldingUntickedInAV3RecordIsClearedAndWritten)
+{
+    TZRF8Element *dimmer = ConnectAndRead(kDimmerV3);
+    ASSERT_NE(dimmer, nullptr);
+    auto *device = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kDimmerV3));
+    ASSERT_NE(device, nullptr);
+    auto button = TZRF8InitElement::NewElement(kButton, 0);
+    ASSERT_NE(button, nullptr);
+    button->Platny = true;
+    button->ArrayIdent = ElementList::Real;
+    TZRF8TxRec *rec = dimmer->NewSens(dimmer->ObjectOfIndex(0), button->Objects);
+    ASSERT_NE(rec, nullptr);
+    {
+        TDimmSens2Form form(dimmer, rec, button->Objects, true, true);
+        form.show();
+        W<QAbstractButton>(form, "BSOn1Box")->click();
+        W<QAbstractButton>(form, "BSOff1Box")->click();
+        ASSERT_TRUE(form.Choice(9)->isEnabled());
+        form.Choice(9)->click(); // dim up and down with two buttons
+        auto *save = W<QCheckBox>(form, "SaveEnBox");
+        ASSERT_TRUE(save->isVisible());
+        EXPECT_TRUE(save->isChecked());
+        EXPECT_TRUE(save->isEnabled());
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    const int32_t addr = rec->Adresa;
+    // Channel 1, dim up and down with two buttons at 100 %, overwriting by holding on (V3 layout).
+    TBytes before = LinkBytes(dimmer->MemTx, addr);
+    ASSERT_EQ(TBytes(before.begin() + 7, before.end()), (TBytes{0x01, 0x41, 0xC8, 0x00, 0x33, 0xC4, 0x00, 0x00, 0xFF}));
+    ASSERT_TRUE(WriteAndWait(dimmer));
+    ASSERT_EQ(device->MemoryImage(7).at(size_t(addr + 12)), 0xC4);
+
+    {
+        TDimmSens2Form form(dimmer, rec, button->Objects, true, true);
+        form.show();
+        ASSERT_TRUE(form.Choice(9)->isChecked());
+        auto *save = W<QCheckBox>(form, "SaveEnBox");
+        ASSERT_TRUE(save->isVisible() && save->isEnabled());
+        ASSERT_TRUE(save->isChecked());
+        save->click();
+        EXPECT_FALSE(save->isChecked());
+        EXPECT_TRUE(form.Model().View().Debug.endsWith(QStringLiteral("[defV3]")));
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    before[12] = 0xC0; // only the bit of overwriting by holding
+    EXPECT_EQ(LinkBytes(dimmer->MemTx, addr), before);
+    ASSERT_TRUE(WriteAndWait(dimmer));
+    const sim::Bytes table = device->MemoryImage(7);
+    EXPECT_EQ(TBytes(table.begin() + addr, table.begin() + addr + 16), before);
+    // Opened once more: the box shows what the device now holds.
+    TDimmSens2Form form(dimmer, rec, button->Objects, true, true);
+    form.show();
+    EXPECT_FALSE(W<QCheckBox>(form, "SaveEnBox")->isChecked());
 }
 
 TEST(DimmerWindowsWiring, StartUpInstallsTheNewerLinkWindow)

@@ -277,6 +277,47 @@ TEST_F(ValveSetupSim, PeriodMinimumAndPowerFailureThroughTheWidgetsWrittenAndRea
     EXPECT_TRUE(W<QCheckBox>(form, "PwrOnBox")->isChecked());
 }
 
+// A drive whose slow-PWM channel runs in the low output mode, with a minimum of 10 % below which
+// 0 is allowed (bits 3-2 = 10) and a maximum of 90 % above which 100 % is allowed (bits 1-0 = 10):
+// the installer switches it to the full output. Only the output-mode bit changes: the limit
+// handling's bits, the period and the levels reach the drive as they were.
+TEST_F(ValveSetupSim, SlowChannelSwitchedFromLowToFullOutputReachesTheDriveWithItsLimitHandlingKept)
+{
+    {
+        auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kValve));
+        ASSERT_NE(d, nullptr);
+        sim::SimObject obj = d->Object(0);
+        obj.config = HexBytes("07806A8A14B4C8");
+        d->SetObject(0, obj);
+    }
+    TZRF8Element *e = ConnectAndRead(kValve);
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->ObjectOfIndex(0)->MemConfig, HexBytes("07806A8A14B4C8"));
+    {
+        TValveSetupForm form(e, true);
+        form.show();
+        auto *mode = W<QGroupBox>(form, "Mode26RadioGroup");
+        ASSERT_TRUE(mode->isVisible()) << "the low output mode is set, so its group shows";
+        EXPECT_TRUE(W<QRadioButton>(form, "Mode26LowRadio")->isChecked());
+        EXPECT_FALSE(W<QCheckBox>(form, "MinLevelUsedZeroCheckBox")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "MinLevelZeroENCheckBox")->isChecked());
+        EXPECT_FALSE(W<QCheckBox>(form, "MaxLevelUsedFullCheckBox")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "MaxLevel100ENCheckBox")->isChecked());
+        W<QRadioButton>(form, "Mode26FullRadio")->click();
+        EXPECT_EQ(W<QGroupBox>(form, "ChannelGroup")->title(), LngText("Config/SettingChange"));
+        // The limit boxes show what they showed.
+        EXPECT_FALSE(W<QCheckBox>(form, "MinLevelUsedZeroCheckBox")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "MinLevelZeroENCheckBox")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>(form, "MaxLevel100ENCheckBox")->isChecked());
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted);
+    }
+    const TBytes want = HexBytes("07802A8A14B4C8");
+    EXPECT_EQ(e->ObjectOfIndex(0)->MemConfig, want);
+    ASSERT_TRUE(WriteAndWait(e));
+    EXPECT_EQ(SimObj(0).config, want);
+}
+
 TEST_F(ValveSetupSim, DeveloperDiagnosticsAndReadAllFromTheDrive)
 {
     TZRF8Element *e = ConnectAndRead(kValve);

@@ -7,7 +7,9 @@
 #include "devices/sensors/ui/TAnalogSetupForm.h"
 #include "devices/sensors/ui/TAnalogTabelForm.h"
 #include "model/Object.h"
+#include "tests/sim/SimDeviceSession.h"
 #include "tests/support/SimWindowFixture.h"
+#include "tests/unit/model_test_util.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -121,6 +123,58 @@ TEST_F(AnalogWindowsSim, ThermometerPresetAndTableAreWrittenAndReadBack)
     TAnalogSetupModel back(again, false);
     EXPECT_EQ(back.TableUsed(1), 0);
     EXPECT_EQ(back.Param(0, AnalogInput::ParamHigh), 5.0f);
+}
+
+// The simulator in this process, so that a test can set a channel's configuration first.
+class AnalogPercentSim : public AnalogWindowsSim {
+protected:
+    bool InProcess() const override { return true; }
+    sim::SimSessionDevice *Device() { return dynamic_cast<sim::SimSessionDevice *>(Air()->Device(kModule)); }
+};
+
+// Input 1's percentage sent synchronously every minute (mode bits: byte 1 bits 4 and 2, byte 2
+// bits 3-2; period: byte 2 bits 7-4); the installer chooses "10 s" for it. Only the period
+// changes: the percentage keeps its mode, the value's object is not written, and the device
+// holds exactly that.
+TEST_F(AnalogPercentSim, PercentagePeriodChangedAloneIsWrittenWithItsModeKept)
+{
+    sim::SimSessionDevice *d = Device();
+    ASSERT_NE(d, nullptr);
+    sim::SimObject perc = d->Object(2);
+    perc.config = HexBytes("5894680A0000000000002041");
+    d->SetObject(2, perc);
+    const sim::Bytes value = d->Object(0).config;
+    TZRF8Element *e = ConnectAndRead();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(ReadInputs(e));
+    ASSERT_EQ(e->ObjectOfIndex(2)->MemConfig, HexBytes("5894680A0000000000002041"));
+    {
+        TTAnalogSetupForm form(e, false);
+        form.show();
+        form.SelectChannel(0);
+        auto *mode = W<QComboBox>(form, "ChPercTxModeCombo");
+        EXPECT_EQ(mode->currentData().toInt(), AnalogInput::TxSync);
+        auto *period = W<QComboBox>(form, "ChPercTxPeriodCombo");
+        ASSERT_TRUE(period->isVisible());
+        EXPECT_EQ(period->currentData().toInt(), 6 * 16);
+        Choose(period, 1 * 16); // 10 s
+        EXPECT_EQ(mode->currentData().toInt(), AnalogInput::TxSync);
+        W<QPushButton>(form, "OKButton")->click();
+        ASSERT_EQ(form.result(), QDialog::Accepted) << form.HintText().toStdString();
+    }
+    const TBytes want = HexBytes("5894180A0000000000002041");
+    EXPECT_EQ(e->ObjectOfIndex(2)->MemConfig, want);
+    EXPECT_EQ(e->ObjectOfIndex(2)->MemConfigState, MemState::Changed);
+    EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Read) << "the value's object is not written";
+    ASSERT_EQ(c_->WriteChanges(), 1);
+    ASSERT_TRUE(Pump(
+        [&] {
+            return !k_->Engine().GetLastPrvek() && e->ObjectOfIndex(2)->MemConfigState == MemState::Read &&
+                   e->MemConfig.State == MemState::Read;
+        },
+        kWaitHangGuardMs));
+    EXPECT_EQ(d->Object(2).config, want);
+    EXPECT_EQ(d->Object(0).config, value);
 }
 
 } // namespace

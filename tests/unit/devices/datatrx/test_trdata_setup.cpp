@@ -251,7 +251,9 @@ TEST_F(TrDataSetupTest, CommandsGoOutOnlyOnlineAndAWriteIsReadBack)
 TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
 {
     // Variable 1 allows 0..100 (INT32), variable 2 -5..5 as FLOAT; variable 3 states no range
-    // and keeps its type's whole range (its default minimum of 0 included).
+    // and keeps its type's whole range (its default minimum of 0 included). Variables 4-6 state
+    // only a minimum (their records hold the minimum flag alone): 10 as INT32, -2.5 as FLOAT and
+    // 1000 as UINT32, each with its type's whole range above it.
     auto e = TZRF8InitElement::NewElement(0xAE0001, 0);
     e->Platny = true;
     e->ArrayIdent = ElementList::Real;
@@ -263,10 +265,17 @@ TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
         {TrDataVarType::Int32, 0, 0, 100, {}, QStringLiteral("percent")},
         {TrDataVarType::Float, 0, floatBits(-5.0f), floatBits(5.0f), {}, QStringLiteral("offset")},
         {TrDataVarType::Int32, 0, 0, 2147483647, {}, QStringLiteral("any")},
+        {TrDataVarType::Int32, 0, 10, 2147483647, {}, QStringLiteral("from ten")},
+        {TrDataVarType::Float, 0, floatBits(-2.5f), floatBits(10000.0f), {}, QStringLiteral("above")},
+        {TrDataVarType::UInt32, 0, 1000, 4294967295u, {}, QStringLiteral("count")},
     };
     for (const TTrDataVariable &v : vars)
         TrDataWriteVariable(*TZRF8CfgRecList::AddRec(chain, 3, 32), v);
     ASSERT_GE(TrDataEncodeRecords(chain, *e).Result, 0);
+    for (int32_t n : {4, 5, 6}) // the minimum flag alone
+        ASSERT_EQ(TZRF8CfgRecList::SearchCfgRecAndReadHeaderByte(e.get(), 0, TrDataRecType::Variable, n, 0, -1) & 0xE0,
+                  0x40)
+            << n;
     TTrDataSetupModel m(e.get(), true, -1);
     TTrDataCommands &c = m.Commands();
     c.SetOnline(true);
@@ -276,8 +285,10 @@ TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
         const char *typed;
         bool written;
     } cases[] = {
-        {1, "500", false}, {1, "-1", false}, {1, "100", true}, {1, "0", true},
-        {2, "5.5", false}, {2, "-5", true},  {3, "500", true}, {3, "-2", true},
+        {1, "500", false}, {1, "-1", false},        {1, "100", true},  {1, "0", true},          {2, "5.5", false},
+        {2, "-5", true},   {3, "500", true},        {3, "-2", true},   {4, "9", false},         {4, "-1", false},
+        {4, "10", true},   {4, "2147483647", true}, {5, "-3", false},  {5, "-2.5", true},       {5, "9999", true},
+        {6, "999", false}, {6, "0", false},         {6, "1000", true}, {6, "4294967295", true},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::to_string(k.var) + " " + k.typed);
