@@ -603,9 +603,10 @@ bool TAppKernels::SessionAnswered(const TZRF8Element *e) const
     return e && engine_->GetLastPrvek() == e && engine_->Connected();
 }
 
-void TAppKernels::WriteFollow(TZRF8Element *e)
+void TAppKernels::WriteFollow(TZRF8Element *e, uint64_t refusalsFrom)
 {
     TWriteDevice joined{e->ID, 0, stCMDIOff};
+    joined.refusalsFrom = std::min(joined.refusalsFrom, refusalsFrom);
     // A device logged in has begun: its write goes out in that session.
     joined.begun = SessionAnswered(e);
     joined.txState = e->MemTx.State;
@@ -625,6 +626,8 @@ void TAppKernels::WriteFollow(TZRF8Element *e)
         writeLook_.Follow(e->ID, size_t(at));
         std::erase(writeRun_.writtenOrder, e->ID);
     } else {
+        TWriteDevice &d = writeRun_.devices[size_t(at)];
+        d.refusalsFrom = std::min(d.refusalsFrom, refusalsFrom);
         writeLook_.Follow(e->ID, size_t(at));
     }
     writeRun_.running = true;
@@ -642,6 +645,18 @@ void TAppKernels::WriteFollowWaiting(TZRF8Element *e)
         writeRun_.device = e->ID;
     }
     WriteFollow(e);
+    PassSoon();
+}
+
+void TAppKernels::WriteFollowLeft(TZRF8Element *e, uint64_t refusalsFrom)
+{
+    if (!e || !e->IsRCAvailable())
+        return;
+    if (!writeRun_.running) {
+        WriteRunReset();
+        writeRun_.device = e->ID;
+    }
+    WriteFollow(e, refusalsFrom);
     PassSoon();
 }
 

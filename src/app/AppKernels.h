@@ -204,6 +204,11 @@ public:
     // so that write is followed and told at its end as WriteDevice's is. Nothing when it has
     // nothing to write.
     void WriteFollowWaiting(TZRF8Element *e);
+    // A write a window started and was closed before it saw the end of (the DALI controller's
+    // configuration written from its window, then OK): the device goes on with it, so it is
+    // followed from here and told at its end as WriteDevice's is, with what the device refused of
+    // it since refusalsFrom (the mark taken when the window sent it).
+    void WriteFollowLeft(TZRF8Element *e, uint64_t refusalsFrom);
     // A write is being followed.
     bool WriteRunning() const { return writeRun_.running; }
     // A found device joins the project: a device with a command interface is marked for reading
@@ -366,8 +371,9 @@ private:
     // A new write run (nothing followed yet).
     void WriteRunReset();
     // Follows the device in the write (a new run when none is followed; a device it ended with
-    // is followed again).
-    void WriteFollow(TZRF8Element *e);
+    // is followed again); what it refused since refusalsFrom is told at its end, when that is
+    // before now.
+    void WriteFollow(TZRF8Element *e, uint64_t refusalsFrom = UINT64_MAX);
     // The link opened: the writes waiting are followed (see KomStatusChange).
     void WriteResume();
     // The write the link last cut off was a "Write all".

@@ -109,6 +109,16 @@ void FillServiceEditMenu(TMainForm &form, TAppController &c, QMenu &menu)
 
 } // namespace
 
+TDaliCfgLink ProgramDaliCfgLink(TAppController &c)
+{
+    return TDaliCfgLink([&c] { return c.Connected(); },
+                        [&c] {
+                            if (!c.Connected())
+                                c.ConnectToggle();
+                        },
+                        [&c](TZRF8Element *e, uint64_t from) { c.Kernels().WriteFollowLeft(e, from); });
+}
+
 void InstallPopupWindows(TMainForm &form, TAppController &c)
 {
     TPopupOperations &ops = PopupOperations();
@@ -132,21 +142,11 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
             return -1;
         if (auto *dimm = dynamic_cast<TZRF8ElementDimm1 *>(a.Device); dimm && dimm->isDimmDefineOlder())
             return ShowDaliCfgFormOld(a.Device, a.Online, w.data());
-        TDaliCfgLink link{[&c] { return c.Connected(); },
-                          [&c] {
-                              if (!c.Connected())
-                                  c.ConnectToggle();
-                          }};
-        return ShowDaliCfgForm(a.Device, a.Online, link, w.data());
+        return ShowDaliCfgForm(a.Device, a.Online, ProgramDaliCfgLink(c), w.data());
     });
     // The same window from the dimmer setup window's DALI button, over that window.
     SetDaliCfgOpener([&c](TZRF8Element *e, bool online, QWidget *owner) {
-        TDaliCfgLink link{[&c] { return c.Connected(); },
-                          [&c] {
-                              if (!c.Connected())
-                                  c.ConnectToggle();
-                          }};
-        return ShowDaliCfgForm(e, online, link, owner);
+        return ShowDaliCfgForm(e, online, ProgramDaliCfgLink(c), owner);
     });
     // The older DALI window, from that window for devices of the older definition.
     SetDaliCfgOldOpener(
@@ -155,12 +155,7 @@ void InstallPopupWindows(TMainForm &form, TAppController &c)
     ops.Install(TPopupOp::ShowDaliACConfigForm, [w, &c](const TPopupOpArgs &a) {
         if (!a.Device)
             return -1;
-        TDaliCfgLink link{[&c] { return c.Connected(); },
-                          [&c] {
-                              if (!c.Connected())
-                                  c.ConnectToggle();
-                          }};
-        return ShowDaliACConfigForm(a.Device, a.Online, link, w.data());
+        return ShowDaliACConfigForm(a.Device, a.Online, ProgramDaliCfgLink(c), w.data());
     });
     ops.Install(TPopupOp::ShowIdentForm, [w](const TPopupOpArgs &a) {
         if (!w)

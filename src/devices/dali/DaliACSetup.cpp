@@ -123,6 +123,14 @@ bool TDaliACSetup::FollowWrite()
     return false;
 }
 
+std::optional<uint64_t> TDaliACSetup::LeaveWrite()
+{
+    if (!followed_)
+        return std::nullopt;
+    followed_ = false;
+    return writeFrom_;
+}
+
 void TDaliACSetup::LampWindowOpening()
 {
     ac_.ShadowDaliAcCfgRestore();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,11 @@ public:
     // The last write's refusal in the installer's words, with the device's reason; empty when it
     // was taken or none was made.
     const QString &WriteRefusal() const { return writeRefusal_; }
+    // The window closes while its write is followed: the device goes on with the write (nothing
+    // takes it back), so its end is to be told by whoever follows it from here. The refusal mark
+    // taken when it was sent, for that follower; the window follows it no more. Nothing when no
+    // write is followed (none was made, or its end was seen).
+    std::optional<uint64_t> LeaveWrite();
     // Before the lamp window opens the window's unconfirmed edits are undone; after it a new
     // copy is taken (the lamp window may have changed the controller itself).
     void LampWindowOpening();

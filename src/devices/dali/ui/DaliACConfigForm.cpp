@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 
 QString T(const char *path) { return LngText(QLatin1String(path)); }
@@ -199,6 +201,9 @@ void TDALIACConfigForm::done(int r)
 {
     if (r != QDialog::Accepted)
         setup_->Cancel();
+    // A write whose end the window has not seen goes on without it: the program tells its end.
+    if (const std::optional<uint64_t> from = setup_->LeaveWrite(); from && link_.writeLeft)
+        link_.writeLeft(element_, *from);
     TDeviceDialog::done(r);
 }
 

@@ -13,8 +13,10 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Ui {
@@ -37,8 +39,18 @@ class TZRF8Element;
 // What the window asks of the program's link: whether the transceiver is connected, and a
 // reconnect.
 struct TDaliCfgLink {
+    TDaliCfgLink() = default;
+    TDaliCfgLink(std::function<bool()> isConnected, std::function<void()> connectAgain,
+                 std::function<void(TZRF8Element *, uint64_t)> leftWrite = nullptr)
+        : connected(std::move(isConnected)), reconnect(std::move(connectAgain)), writeLeft(std::move(leftWrite))
+    {
+    }
     std::function<bool()> connected;
     std::function<void()> reconnect;
+    // A write a window leaves under way as it closes (the controller's configuration written
+    // from its window, then OK before the device answered), with the refusal mark taken when it
+    // was sent: the program follows it from here and tells its end, a refusal with its reason.
+    std::function<void(TZRF8Element *element, uint64_t refusalsFrom)> writeLeft;
 };
 
 class TDaliCfgForm : public TDeviceDialog {

@@ -7,6 +7,7 @@
 #include "devices/dali/DaliSearch.h"
 #include "devices/dali/ui/DaliACConfigForm.h"
 #include "devices/dali/ui/DaliCfgForm.h"
+#include "app/ui/PopupWindows.h"
 #include "model/AppSetup.h"
 #include "model/DeviceRefusals.h"
 #include "tests/sim/SimDeviceSession.h"
@@ -404,6 +405,68 @@ TEST_F(DaliRefusalsSim, RefusedControllerConfigurationIsToldInItsWindow)
     f.reject();
     EXPECT_EQ(ac->MemConfig, before);
     EXPECT_EQ(ac->MemConfigState, MemState::Read);
+}
+
+// Written from the controller's window, then OK before the device answered: the window is gone
+// when the device refuses, and the program tells it as the end of a write (the DALI windows'
+// link as the program makes it), with the device's reason and that the project shows what the
+// device holds. A write the device takes is told as written the same way.
+TEST_F(DaliRefusalsSim, ConfigurationWrittenThenOkIsToldWhenTheDeviceAnswers)
+{
+    AppSetup.DbgMode = true;
+    TZRF8Element *e = Open();
+    ASSERT_NE(e, nullptr);
+    sim::SimSessionDevice *d = Device();
+    ASSERT_NE(d, nullptr);
+    sim::SimObject controller = d->Object(4);
+    controller.configReadOnly = true;
+    d->SetObject(4, controller);
+    TZRF8Object *ac = e->ObjectOfIndex(4);
+    const TBytes before = ac->MemConfig;
+    ASSERT_EQ(before.at(7), 0x04);
+    // The write reports told (the read's report of Open may come meanwhile).
+    const auto told = [&] {
+        QStringList texts;
+        for (const auto &call : prompt_.Calls())
+            if (call.text.startsWith(QLatin1String("Write changes:")))
+                texts << call.text;
+        return texts;
+    };
+    // Written, and OK at once: the window closes with the write under way.
+    const auto writeThenOk = [&](int mapRow) {
+        TDALIACConfigForm f(e, true, ProgramDaliCfgLink(*c_));
+        f.show();
+        W<QPushButton>(f, "AdvanceBitBtn")->click();
+        Choose(W<QComboBox>(f, "DaliACcfgDDMapCombo"), mapRow);
+        auto *write = W<QPushButton>(f, "WriteButton");
+        ASSERT_TRUE(write->isVisible());
+        write->click();
+        ASSERT_EQ(ac->MemConfigState, MemState::ToWrite);
+        prompt_.Clear();
+        ASSERT_TRUE(f.Confirm());
+        EXPECT_TRUE(f.HintText().isEmpty());
+    };
+
+    writeThenOk(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return !told().isEmpty(); }, kWaitHangGuardMs)) << "nothing told";
+    EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(),
+              "Write changes: 0 of 1 device written.\nNot written:\nDALI dimmer, 4 channels and controller "
+              "(3A3456): the configuration of channel 5 is read only (the project now shows what the device holds)");
+    EXPECT_EQ(ac->MemConfig, before);
+    EXPECT_EQ(ac->MemConfigState, MemState::Read);
+    EXPECT_EQ(d->Object(4).config, sim::Bytes(before.begin(), before.end()));
+
+    // The device takes its configuration again: the same road tells it written.
+    controller.configReadOnly = false;
+    d->SetObject(4, controller);
+    writeThenOk(2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(Pump([&] { return !told().isEmpty(); }, kWaitHangGuardMs)) << "nothing told";
+    EXPECT_EQ(told().join(QStringLiteral(" | ")).toStdString(),
+              "Write changes: 1 of 1 device written.\nWritten:\nDALI dimmer, 4 channels and controller (3A3456)");
+    EXPECT_EQ(ac->MemConfig.at(7), 0x84);
+    EXPECT_EQ(d->Object(4).config.at(7), 0x84);
 }
 
 } // namespace
