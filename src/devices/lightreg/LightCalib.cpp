@@ -208,6 +208,8 @@ void TLIGHTCALIB::Process(int32_t)
         AState = 1;
         break;
     case 10:
+        JointMark = DeviceRefusalMark();
+        JointStart = true;
         Prvek->CmdForObject(ri, QStringLiteral("F110"), cfoMULTIfirst);
         Prvek->CmdForObject(ri, QStringLiteral("02A800"), cfoMULTIadd);
         Prvek->CmdForObject(ri, QStringLiteral("0440") + LevelHex() + QStringLiteral("000D"), cfoMULTIaddTX);
@@ -224,6 +226,9 @@ void TLIGHTCALIB::Process(int32_t)
         AState = 21;
         break;
     case 21:
+        // The start's joint command is answered here too (Done waits for it).
+        if (TellJointRefused(ri, li))
+            break;
         if (Done(regli)) {
             if (TellLevelRefused(ri))
                 break;
@@ -233,6 +238,8 @@ void TLIGHTCALIB::Process(int32_t)
         break;
     case 22:
         if (now > ATime) {
+            JointMark = DeviceRefusalMark();
+            JointStart = false;
             Prvek->CmdForObject(ri, QStringLiteral("00"), cfoMULTIfirst);
             Prvek->CmdForObject(li, QStringLiteral("00"), cfoMULTIaddTX);
             Hold();
@@ -240,6 +247,8 @@ void TLIGHTCALIB::Process(int32_t)
         }
         break;
     case 23:
+        if (TellJointRefused(ri, li))
+            break;
         if (Done(regli)) {
             ATime = now + 100 / kMsPerDay;
             AState = 24;
@@ -250,12 +259,16 @@ void TLIGHTCALIB::Process(int32_t)
             AState = 30;
         break;
     case 30:
+        JointMark = DeviceRefusalMark();
+        JointStart = false;
         Prvek->CmdForObject(ri, QStringLiteral("00"), cfoMULTIfirst);
         Prvek->CmdForObject(li, QStringLiteral("00"), cfoMULTIaddTX);
         Hold();
         AState = 31;
         break;
     case 31:
+        if (TellJointRefused(ri, li))
+            break;
         if (Done(light)) {
             float raw = -1;
             const size_t at = size_t(3 * LightSensIndex + 5);
@@ -296,6 +309,31 @@ bool TLIGHTCALIB::TellLevelRefused(int32_t regliIndex)
                                              "for this level; choose another level or stop."));
     text.replace(QLatin1String("%1"), LevelToStr(OutputLevelRQ));
     text.replace(QLatin1String("%2"), DeviceRefusalText(*Prvek, *it));
+    Prompt().Ask(TPromptKind::Warning, LngTextDef(doc, QStringLiteral("Light/Calib/Title"), QString()), text,
+                 TPromptAnswer::Ok);
+    return true;
+}
+
+bool TLIGHTCALIB::TellJointRefused(int32_t regliIndex, int32_t lightIndex)
+{
+    const std::vector<TDeviceRefusal> notes = DeviceRefusalsSince(*Prvek, JointMark, true);
+    const auto it = std::find_if(notes.begin(), notes.end(), [&](const TDeviceRefusal &r) {
+        return r.of == RefusalOf::JointCommand && (r.index < 0 || r.index == regliIndex || r.index == lightIndex);
+    });
+    if (it == notes.end())
+        return false;
+    // The state first: the message's own event loop runs the window's timer meanwhile. A start
+    // refused as a whole changed nothing in the device; anything else of the run may have taken
+    // the regulator over, and the stop gives it back.
+    const bool startRefused = JointStart && it->index < 0;
+    LevelRefused = false;
+    ATime = 0;
+    AState = startRefused ? 0 : 2;
+    const pugi::xml_document *doc = Prvek->lngSoubor;
+    QString text = LngTextDef(doc, QStringLiteral("Light/Calib/JointRefused"),
+                              QStringLiteral("The device did not take the assistant's command (%1); the measuring was "
+                                             "stopped."));
+    text.replace(QLatin1String("%1"), DeviceRefusalText(*Prvek, *it));
     Prompt().Ask(TPromptKind::Warning, LngTextDef(doc, QStringLiteral("Light/Calib/Title"), QString()), text,
                  TPromptAnswer::Ok);
     return true;

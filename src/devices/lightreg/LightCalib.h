@@ -18,6 +18,11 @@
 // with a level the regulator never took. The refusal (noted by the engine since the level was
 // sent) stops the step instead: it is told with the device's reason, the cycle waits in state 25
 // and "+" and "-" store nothing until another level is chosen (or Stop).
+// The joint commands (the start, the reads of the level and the light) are followed the same
+// way: the engine abandons a joint command the device refuses, so its answer never comes and the
+// step would wait for ever. The refusal stops the run instead, told with the device's reason;
+// a start refused as a whole left the regulator as it was (the cycle goes idle), otherwise the
+// stop is sent as Stop sends it.
 // Closing the window mid-run sends the stop as Stop does (Close), so the regulator never stays
 // at the assistant's priority with its motion coupling off.
 //
@@ -70,7 +75,9 @@ public:
     double ATime = 0;
     // The regulator refused the requested level (state 25): no row of it is stored.
     bool LevelRefused = false;
-    uint64_t LevelMark = 0; // the refusal notes' mark when the level was sent
+    uint64_t LevelMark = 0;  // the refusal notes' mark when the level was sent
+    uint64_t JointMark = 0;  // the same when the last joint command (start, read) was sent
+    bool JointStart = false; // that joint command was the start
 
     // Prepares the values and empties the table (each showing of the group).
     void Init();
@@ -137,4 +144,8 @@ private:
     // True when the regulator refused the level sent in state 20: the step is stopped (state 25)
     // and the refusal told with the device's reason.
     bool TellLevelRefused(int32_t regliIndex);
+    // True when the device refused the joint command the step waits for (as a whole, or its
+    // command to the regulator or the light object): the run is stopped (a start refused as a
+    // whole goes idle, else the stop is sent) and the refusal told with the device's reason.
+    bool TellJointRefused(int32_t regliIndex, int32_t lightIndex);
 };

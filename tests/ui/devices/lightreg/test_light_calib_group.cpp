@@ -13,6 +13,7 @@
 #include "devices/lightreg/ui/TrVz2LightPage.h"
 #include "devices/lightreg/ui/TrVz2SetupForm.h"
 #include "model/AppSetup.h"
+#include "model/DeviceRefusals.h"
 #include "model/Object.h"
 #include "project/ProjectFile.h"
 #include "tests/sim/SimDeviceSession.h"
@@ -435,4 +436,81 @@ TEST_F(LightCalibRefusalSim, ALevelTheRegulatorRefusesStopsTheStepAndStoresNoRow
     EXPECT_EQ(Told().size(), 1);
     start->click();
     EXPECT_TRUE(Run([&] { return c.AState == 0; }, 5000));
+}
+
+// A joint command the device refuses (the start, or the read of the level and the light) is not
+// waited for: the run stops at once, told with the device's reason. A start refused as a whole
+// changed nothing in the device, and nothing more is sent; a read refused mid-run (the regulator
+// at the assistant's priority by then) sends the stop, as Stop does.
+TEST_F(LightCalibRefusalSim, AJointCommandTheDeviceRefusesStopsTheRunAndIsTold)
+{
+    TZRF8Element *e = ConnectAndRead(kLab);
+    ASSERT_NE(e, nullptr);
+    auto *d = dynamic_cast<sim::SimSessionDevice *>(Air()->Device(uint32_t(kLab)));
+    ASSERT_NE(d, nullptr);
+    struct TDeveloper {
+        uint32_t was = AppSetup.DbgFcnEn;
+        TDeveloper() { AppSetup.DbgFcnEn |= DBGFCN_DEVELOPER; }
+        ~TDeveloper() { AppSetup.DbgFcnEn = was; }
+    } developer;
+    TTrVz2SetupModel model(e, true, 1);
+    TTrVz2LightPage page(model);
+    page.Prepare();
+    page.LightPageUpdate();
+    page.resize(900, 640);
+    page.show();
+    W<QPushButton>(page, "LightSernsCalibShowBtn")->click();
+    ASSERT_NE(page.Calib(), nullptr);
+    TLightCalibGroup &g = *page.Calib();
+    auto *start = W<QPushButton>(g, "LightSensCalibStartBtn");
+    ASSERT_NE(start, nullptr);
+    TLIGHTCALIB &c = g.Calib();
+    // The joint commands the device was sent (a continuation of an answer is none).
+    const auto joint = [&] {
+        size_t n = 0;
+        for (const sim::Bytes &rq : d->Requests())
+            if (!rq.empty() && (rq[0] & 0xC0) == 0x80)
+                ++n;
+        return n;
+    };
+    const QString refused = QStringLiteral("The device did not take the assistant's command (the joint command to "
+                                           "several channels: the device does not support the command); the "
+                                           "measuring was stopped.");
+
+    // The start refused as a whole.
+    d->SetMultiRefusal(MemReply::NotSupported);
+    size_t before = joint();
+    start->click();
+    ASSERT_TRUE(Run([&] { return !Told().isEmpty() || c.AState >= 22; }, 20000)) << c.StateText().toStdString();
+    EXPECT_EQ(Told().join(QStringLiteral(" | ")).toStdString(), refused.toStdString());
+    EXPECT_EQ(c.AState, 0);
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    ASSERT_TRUE(Run([&] { return !k_->Engine().GetLastPrvek(); }, 20000));
+    EXPECT_EQ(joint(), before + 1) << "a stop went to a device whose start was refused";
+    EXPECT_EQ(Regulator().priority, 0);
+
+    // Taken again: the run measures; then a read of the light refused.
+    d->SetMultiRefusal(0);
+    start->click();
+    ASSERT_TRUE(RunToMeasured(c)) << c.StateText().toStdString();
+    ASSERT_EQ(Regulator().priority, 0x10);
+    d->SetMultiRefusal(MemReply::NotSupported);
+    before = joint();
+    ASSERT_TRUE(Run(
+        [&] {
+            if (c.AState == 32)
+                c.ATime = 0;
+            return Told().size() > 1;
+        },
+        20000))
+        << c.StateText().toStdString();
+    EXPECT_EQ(Told().size(), 2);
+    EXPECT_EQ(Told().value(1).toStdString(), refused.toStdString());
+    EXPECT_TRUE(Run([&] { return c.AState == 0 && !k_->Engine().GetLastPrvek(); }, 20000));
+    EXPECT_EQ(start->text(), QStringLiteral("Start"));
+    // The refused read, then the stop (which this device refuses too).
+    EXPECT_EQ(joint(), before + 2);
+    if (const QString shots = qEnvironmentVariable("FENDRAL_SCREENSHOTS"); !shots.isEmpty()) {
+        EXPECT_TRUE(page.CalibGroup()->grab().save(shots + QStringLiteral("/light-calibration-joint-refused.png")));
+    }
 }
