@@ -424,10 +424,12 @@ TEST_F(DaliRefusalsSim, ConfigurationWrittenThenOkIsToldWhenTheDeviceAnswers)
     TZRF8Object *ac = e->ObjectOfIndex(4);
     const TBytes before = ac->MemConfig;
     ASSERT_EQ(before.at(7), 0x04);
+    // The write reports told (the read's report of Open may come meanwhile).
     const auto told = [&] {
         QStringList texts;
         for (const auto &call : prompt_.Calls())
-            texts << call.text;
+            if (call.text.startsWith(QLatin1String("Write changes:")))
+                texts << call.text;
         return texts;
     };
     // Written, and OK at once: the window closes with the write under way.
