@@ -266,6 +266,7 @@ void TAppKernels::ElementsProcessTimerTimer()
     passViewChanges_ = ViewChange::Count();
     passWork_ = DeviceWork::Count();
     passOpen_ = open;
+    WriteCarriedDrop();
     ReadAllStep();
     WriteStep(false, false);
     PassTimerFollow();
@@ -548,6 +549,7 @@ int32_t TAppKernels::WriteChanges(bool all)
 {
     // A write followed already (the one resumed when the link opened, say) goes on with these
     // devices, so that what it wrote before is told too.
+    WriteCarriedDrop();
     const bool followed = writeRun_.running;
     if (!followed)
         WriteRunReset();
@@ -574,6 +576,7 @@ int32_t TAppKernels::WriteDevice(TZRF8Element *e, bool all)
 {
     if (!e || !e->IsRCAvailable())
         return -1;
+    WriteCarriedDrop();
     const bool work =
         (engine_->SetElementState(e, all ? ElementRq::WriteAll : ElementRq::Write, true) & kWriteWork) != 0;
     if (writeRun_.running) {
@@ -686,6 +689,20 @@ void TAppKernels::WriteResume()
     cutWriteAll_ = false;
     if (writeRun_.running)
         PassSoon();
+}
+
+void TAppKernels::WriteCarriedDrop()
+{
+    if (writeCarried_.empty())
+        return;
+    std::erase_if(writeCarried_, [this](const auto &carried) {
+        // A "Read all" cut off gives a device back the write it replaced: not before its end.
+        if (!readAll_.empty() && readAllLook_.At(carried.first) >= 0)
+            return false;
+        TZRF8Element *e =
+            ProjectElements() ? ProjectElements()->SearchElementID(carried.first, ElementList::Real, true) : nullptr;
+        return !e || !WritePending(e);
+    });
 }
 
 bool TAppKernels::WritePending(TZRF8Element *e) { return (engine_->GetElementState(e, false) & kWriteWork) != 0; }

@@ -382,6 +382,10 @@ private:
     // with something of it left), by ID: the refusal mark of that write. What the device refused
     // of it is told by the write that goes on with it, and only there.
     std::unordered_map<int32_t, uint64_t> writeCarried_;
+    // Forgets the carried write of each device whose write no longer waits: a read replaced it
+    // (or the device left the project). Its refusals belong to no write that goes on, and are not
+    // told by the device's next one.
+    void WriteCarriedDrop();
     // The device is logged in now (its session answered).
     bool SessionAnswered(const TZRF8Element *e) const;
     void WriteStep(bool linkEnded, bool lost);

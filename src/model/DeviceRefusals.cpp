@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -21,8 +22,7 @@ namespace {
 // What the trees show: of each memory, channel or record, whether its last read or write was
 // refused.
 struct TStanding {
-    int32_t of = RefusalOf::Memory;
-    int32_t index = 0;
+    TDeviceRefusal refusal;   // the last refusal of it, told where the picture is
     bool readBackDue = false; // a refused write whose read-back has not been answered yet
 };
 
@@ -68,6 +68,16 @@ const TZRF8Object *ChannelOf(const TZRF8Element &e, int32_t index)
         if (o->Index == index)
             return o;
     return nullptr;
+}
+
+// Whether the refusal is one of the channel's. A scene's note names its channel and the scene in
+// one index; the rest of the channels' notes name the channel (a joint command's -1 is the
+// device's alone, as are memories and link records).
+bool OfChannel(const TDeviceRefusal &r, int32_t channel)
+{
+    if (r.of == RefusalOf::Memory || r.of == RefusalOf::Link)
+        return false;
+    return (r.of == RefusalOf::Scene ? r.index / 16 : r.index) == channel;
 }
 
 // What the project shows after a refused write: the device's content (read back over the
@@ -120,14 +130,17 @@ void NoteDeviceRefusal(const TZRF8Element *element, TDeviceRefusal refusal)
         });
         refusal.mark = ++Store().counter;
         notes.push_back(refusal);
-        // The engine reads back what the device holds after a refused write of a memory or a
-        // channel: that answer is part of the refused write, not a read that ends it.
+        // The engine reads back what the device holds after a refused write of a memory, a
+        // channel or a link record (the whole link table, once every record was answered): that
+        // answer is part of the refused write, not a read that ends it.
         std::vector<TStanding> &standing = Store().standing[element];
-        std::erase_if(standing, [&](const TStanding &t) { return t.of == refusal.of && t.index == refusal.index; });
+        std::erase_if(standing, [&](const TStanding &t) {
+            return t.refusal.of == refusal.of && t.refusal.index == refusal.index;
+        });
         const bool readBack =
             refusal.write && (refusal.of == RefusalOf::Memory || refusal.of == RefusalOf::ChannelConfig ||
-                              refusal.of == RefusalOf::ChannelState);
-        standing.push_back({refusal.of, refusal.index, readBack});
+                              refusal.of == RefusalOf::ChannelState || refusal.of == RefusalOf::Link);
+        standing.push_back({refusal, readBack});
         // The last write of it was refused: what the device took before is no longer what it holds.
         if (refusal.write) {
             const auto taken = Store().taken.find(element);
@@ -160,10 +173,11 @@ void ClearDeviceRefusal(const TZRF8Element *element, int32_t of, int32_t index, 
         if (st != Store().standing.end()) {
             const size_t before = st->second.size();
             std::erase_if(st->second, [&](TStanding &t) {
-                // The link table read anew: the project shows what the device holds in every slot.
-                if (t.of == RefusalOf::Link && !write && of == RefusalOf::Memory && index == MemID::Tx)
-                    return true;
-                if (t.of != of || t.index != index)
+                // The link table read anew: the project shows what the device holds in every slot
+                // (but the read-back of a refused record's own write).
+                const bool tableRead =
+                    t.refusal.of == RefusalOf::Link && !write && of == RefusalOf::Memory && index == MemID::Tx;
+                if (!tableRead && (t.refusal.of != of || t.refusal.index != index))
                     return false;
                 if (!write && t.readBackDue) {
                     t.readBackDue = false;
@@ -219,13 +233,21 @@ bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel)
         return false;
     if (channel < 0)
         return !it->second.empty();
-    // A scene's note names its channel and the scene in one index; the rest of the channels'
-    // notes name the channel (a joint command's -1 is the device's alone).
-    return std::any_of(it->second.begin(), it->second.end(), [&](const TStanding &t) {
-        if (t.of == RefusalOf::Memory || t.of == RefusalOf::Link)
-            return false;
-        return (t.of == RefusalOf::Scene ? t.index / 16 : t.index) == channel;
-    });
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](const TStanding &t) { return OfChannel(t.refusal, channel); });
+}
+
+std::vector<TDeviceRefusal> DeviceRefusalsStanding(const TZRF8Element &element, int32_t channel)
+{
+    std::vector<TDeviceRefusal> out;
+    std::lock_guard<std::mutex> g(Store().lock);
+    const auto it = Store().standing.find(&element);
+    if (it != Store().standing.end())
+        for (const TStanding &t : it->second)
+            if (channel < 0 || OfChannel(t.refusal, channel))
+                out.push_back(t.refusal);
+    std::sort(out.begin(), out.end(), [](const TDeviceRefusal &a, const TDeviceRefusal &b) { return a.mark < b.mark; });
+    return out;
 }
 
 namespace {
@@ -245,6 +267,15 @@ QString SceneNumbers(std::vector<int32_t> scenes)
         i = j + 1;
     }
     return runs.join(QStringLiteral(", "));
+}
+
+// The channel's scenes given (0-15) hold no value: cleared by their refusal, not read since.
+bool ScenesCleared(const TZRF8Element &element, int32_t channel, const std::vector<int32_t> &scenes)
+{
+    const TZRF8Object *o = ChannelOf(element, channel);
+    return o && !scenes.empty() && std::all_of(scenes.begin(), scenes.end(), [o](int32_t i) {
+               return i >= 0 && size_t(i) < o->Scene.size() && o->Scene[size_t(i)] == 0;
+           });
 }
 
 // The refusal r in words; for scenes, those of r's channel given (with r's status and kind).
@@ -317,6 +348,11 @@ QString RefusalText(const TZRF8Element &element, const TDeviceRefusal &r, const 
         const TZRF8Object *o = ChannelOf(element, r.index);
         if (o && o->Priority == 0xFFFF)
             text += QStringLiteral(" (") + LngText("Messages/RefusedNoPriority") + QLatin1Char(')');
+    } else if (r.of == RefusalOf::Scene && ScenesCleared(element, r.index / 16, scenes)) {
+        // A refused scene is cleared likewise, read or written: the project holds no value of it
+        // any more, and the next write writes none.
+        text += QStringLiteral(" (") + LngText(many ? "Messages/RefusedNoScenes" : "Messages/RefusedNoScene") +
+                QLatin1Char(')');
     } else if (r.write) {
         const TAfter after = AfterWrite(element, r);
         if (after == TAfter::DeviceContent)
@@ -356,4 +392,19 @@ QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDevic
         parts << RefusalText(element, r, scenes);
     }
     return parts.join(QStringLiteral("; "));
+}
+
+QString DeviceRefusalsStandingText(const TZRF8Element &element, int32_t channel)
+{
+    const std::vector<TDeviceRefusal> standing = DeviceRefusalsStanding(element, channel);
+    QStringList lines;
+    for (const bool write : {true, false}) {
+        std::vector<TDeviceRefusal> of;
+        std::copy_if(standing.begin(), standing.end(), std::back_inserter(of),
+                     [write](const TDeviceRefusal &r) { return r.write == write; });
+        if (!of.empty())
+            lines << LngText(write ? "Messages/RefusalStandsWrite" : "Messages/RefusalStandsRead")
+                         .replace(QLatin1String("%r"), DeviceRefusalsText(element, of));
+    }
+    return lines.join(QLatin1Char('\n'));
 }

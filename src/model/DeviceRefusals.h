@@ -88,6 +88,9 @@ void DeviceRefusalsGone(const TZRF8Element *element);
 // records are the device's own; every other kind names a channel by its index (the device
 // shows the refusals of its channels as well).
 bool DeviceRefusalStands(const TZRF8Element &element, int32_t channel = -1);
+// What the trees show refused of the device (channel < 0: its channels' too) or of its channel:
+// the last refusal of each memory, channel or record that stands, in the order they were noted.
+std::vector<TDeviceRefusal> DeviceRefusalsStanding(const TZRF8Element &element, int32_t channel = -1);
 // The trees' state picture of such a device or channel.
 constexpr int32_t kRefusedStateImage = 12;
 
@@ -98,3 +101,7 @@ QString DeviceRefusalText(const TZRF8Element &element, const TDeviceRefusal &ref
 // Several, joined; the scenes of a channel refused alike are told together ("scenes 1-16 of
 // channel 1 are read only").
 QString DeviceRefusalsText(const TZRF8Element &element, const std::vector<TDeviceRefusal> &refusals);
+// What stands refused of the device or channel (see DeviceRefusalsStanding), as the trees tell it
+// beside the picture once the report that told it is closed: a line of what was not written and
+// one of what was not read, in the reports' words; empty when nothing stands.
+QString DeviceRefusalsStandingText(const TZRF8Element &element, int32_t channel = -1);

@@ -2,6 +2,7 @@
 
 #include "base/Codings.h"
 #include "base/LanguageTexts.h"
+#include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/Object.h"
 #include "project/ProjectFile.h"
@@ -190,6 +191,16 @@ std::array<QString, 5> GridPlaceCells(const TZRF8Place *place, const TZRF8Projec
     return c;
 }
 
+QString GridRefusalText(TEIOClass *item)
+{
+    TZRF8Element *e = nullptr;
+    TZRF8Object *o = nullptr;
+    const int32_t kind = TEIOClass::EIOtoZRF8(item, e, o);
+    if ((kind != EIOKind::Element && kind != EIOKind::Object) || !e)
+        return {};
+    return DeviceRefusalsStandingText(*e, kind == EIOKind::Object && o ? o->Index : -1);
+}
+
 std::array<TGridCell, InfoCol::Count> InfoGridRow(TEIOClass *item, const TGridOptions &options,
                                                   const TZRF8Project *project)
 {
@@ -204,6 +215,12 @@ std::array<TGridCell, InfoCol::Count> InfoGridRow(TEIOClass *item, const TGridOp
     row[InfoCol::Retr] = s.Retr;
     row[InfoCol::Rssi] = s.Rssi;
     row[InfoCol::Note] = s.Note;
+    // The reason of a red picture, for as long as it stands (the report that told it is closed).
+    if (const QString refused = GridRefusalText(item); !refused.isEmpty()) {
+        QString &note = row[InfoCol::Note].Text;
+        note += (note.trimmed().isEmpty() ? QString() : QStringLiteral("  ")) +
+                QString(refused).replace(QLatin1Char('\n'), QStringLiteral("; "));
+    }
     if (!o)
         row[InfoCol::Type].Text = e->Nazev(63, true);
     row[InfoCol::Desc].Text = o ? e->Nazev(o->Index + 256, true) : e->Nazev(255, true);

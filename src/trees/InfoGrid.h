@@ -47,6 +47,11 @@ TGridStatus GridStatusCells(TEIOClass *item, const TGridOptions &options);
 // one); names come from the project's place list and group names.
 std::array<QString, 5> GridPlaceCells(const TZRF8Place *place, const TZRF8Project *project);
 
+// What stands refused of the row's device or channel (the reason of its red picture, see
+// model/DeviceRefusals.h), a line of what was not written and one of what was not read; empty for
+// other items and where nothing stands. The row's note tells it, and the project tree's tip.
+QString GridRefusalText(TEIOClass *item);
+
 // The twelve cells of an info grid row for a node's item.
 std::array<TGridCell, InfoCol::Count> InfoGridRow(TEIOClass *item, const TGridOptions &options,
                                                   const TZRF8Project *project);

@@ -31,6 +31,7 @@ void TTreeModel::SetInfoColumns(bool on)
     beginResetModel();
     info_ = on;
     cells_.clear();
+    refusals_.clear();
     endResetModel();
 }
 
@@ -49,6 +50,10 @@ int TTreeModel::RefreshInfo(const std::vector<TTreeNode *> &nodes, const TGridOp
     int signalled = 0;
     for (TTreeNode *n : nodes) {
         const TEIOClass *item = n->Info ? nullptr : n->Data;
+        if (const QString refused = GridRefusalText(const_cast<TEIOClass *>(item)); !refused.isEmpty())
+            refusals_[n] = refused;
+        else
+            refusals_.erase(n);
         std::array<TGridCell, InfoCol::Count> row = InfoGridRow(const_cast<TEIOClass *>(item), options, project);
         auto it = cells_.find(n);
         if (it != cells_.end() && it->second == row)
@@ -97,7 +102,11 @@ QVariant TTreeModel::data(const QModelIndex &index, int role) const
     if (index.column() == 0) {
         switch (role) {
         case Qt::DisplayRole:
+            return n->Text;
         case Qt::ToolTipRole:
+            // What the device refused, beside its red picture.
+            if (const auto it = refusals_.find(n); it != refusals_.end())
+                return n->Text + QLatin1Char('\n') + it->second;
             return n->Text;
         case ImageRole:
             return n->Image;
@@ -146,9 +155,10 @@ void TTreeModel::NodesInserted() { endInsertRows(); }
 
 void TTreeModel::ForgetCells(const TTreeNode *node)
 {
-    if (cells_.empty())
+    if (cells_.empty() && refusals_.empty())
         return;
     cells_.erase(node);
+    refusals_.erase(node);
     for (const auto &ch : node->Children)
         ForgetCells(ch.get());
 }
@@ -180,6 +190,7 @@ void TTreeModel::AboutToBeReset()
 {
     beginResetModel();
     cells_.clear();
+    refusals_.clear();
 }
 
 void TTreeModel::ResetDone() { endResetModel(); }

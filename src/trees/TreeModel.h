@@ -65,4 +65,7 @@ private:
     bool info_ = false;
     std::array<QString, InfoCol::Count> headers_;
     std::unordered_map<const TTreeNode *, std::array<TGridCell, InfoCol::Count>> cells_;
+    // The reason of a node's red picture, as the last info refresh found it: the node's tip
+    // tells it below the node's text (read then, while the items are alive; never on hover).
+    std::unordered_map<const TTreeNode *, QString> refusals_;
 };

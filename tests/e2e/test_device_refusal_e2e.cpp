@@ -686,7 +686,8 @@ TEST_F(RefusalE2ECopy, NoNewLinkLandsInADeletedSlotPastALinkTableReadRefusedPart
 
 // A scene, a priority or a joint command to several channels that the device refuses: Write all,
 // Write changes name the device as not written, with the reason; the scenes of a channel refused
-// alike in one line; the refused priority, which the project then no longer holds, said so.
+// alike in one line; the refused scenes and priority, which the project then no longer holds, said
+// so.
 TEST_F(RefusalE2EExample, RefusedScenesPrioritiesAndJointCommandsAreToldAsNotWritten)
 {
     sim::SimSessionDevice &d = Sim(kRelay2);
@@ -706,7 +707,12 @@ TEST_F(RefusalE2EExample, RefusedScenesPrioritiesAndJointCommandsAreToldAsNotWri
     refusing.sceneRefusal = MemReply::ReadOnly;
     d.SetObject(0, refusing);
     EXPECT_EQ(WriteAll(), "Write all: 2 of 3 devices written.\nWritten:\nHall (222D3E)\nBlind (241000)\nNot written:\n"
-                          "Kuchyň (201B2C): scenes 1-16 of channel 1 are read only");
+                          "Kuchyň (201B2C): scenes 1-16 of channel 1 are read only (the project now shows no "
+                          "values for these scenes)");
+    // The project holds no value of them any more (the next Write all writes none of them): the
+    // report said so.
+    for (uint32_t scene : o->Scene)
+        EXPECT_EQ(scene, 0u);
     EXPECT_EQ(d.MemoryImage(4), scenes);
     ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek(); }, kWaitHangGuardMs));
 
@@ -790,9 +796,9 @@ TEST_F(RefusalE2EExample, RefusedScenesAndPrioritiesAreToldAsNotRead)
     refusing.priorityRefusal = MemReply::NotSupported;
     d.SetObject(0, refusing);
     EXPECT_EQ(ReadAll(), "Read all: 2 of 3 devices read.\nNot read:\nKuchyň (201B2C): memory 4: the device does not "
-                         "support the command; scenes 1-16 of channel 1: the device does not support the command; the "
-                         "priority of channel 1: the device does not support the command (the project now shows no "
-                         "priority for the channel)");
+                         "support the command; scenes 1-16 of channel 1: the device does not support the command (the "
+                         "project now shows no values for these scenes); the priority of channel 1: the device does "
+                         "not support the command (the project now shows no priority for the channel)");
     EXPECT_EQ(o->Priority, 0xFFFFu);
 
     // Answered again: read, and told so.

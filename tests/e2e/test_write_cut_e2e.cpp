@@ -255,6 +255,72 @@ TEST_F(WriteCutE2E, ARefusalBeforeTheWriteWasLeftIsToldOnceByTheWriteThatGoesOn)
     }
 }
 
+// The relay holds its names read only; "Write changes" with a new name and a changed channel
+// setting: it refuses the names and falls silent, and its session fails with the setting left
+// waiting. A read of the relay (the popup's Read, or Read all) then replaces that waiting write:
+// what the relay refused of it belongs to no write that goes on, and the relay's next write, of
+// something else, is told as written, not as refused.
+TEST_F(WriteCutE2E, ARefusalOfAWriteThatAReadReplacedIsNotToldByTheNextWrite)
+{
+    TZRF8Element *e = Find(kRelay2);
+    sim::SimSessionDevice &d = Sim(kRelay2);
+    const sim::Bytes names = d.MemoryImage(MemID::OBJName);
+    d.SetMemory(MemID::OBJName, names, 3, true);
+    struct Case {
+        const char *name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"the popup's Read",
+         [&] {
+             PopupRun(kRelay2, TPopupItem::TreePopupReadAll);
+             ASSERT_TRUE(
+                 Pump([&] { return NothingWaits() && e->MemOBJName.State == MemState::Read; }, kWaitHangGuardMs));
+         }},
+        {"Read all", [&] { EXPECT_EQ(ReadAll(), "Read all: 3 of 3 devices read."); }},
+    };
+    uint8_t setting = 0x81;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t mark = DeviceRefusalMark();
+        d.SetSilentAfterRefusal(true);
+        ASSERT_GE(e->NastavNazev(-1, QStringLiteral("Spíž")), 0);
+        e->MemOBJName.State = MemState::Changed;
+        e->ObjectOfIndex(0)->MemConfig = {0x01, setting};
+        e->ObjectOfIndex(0)->MemConfigState = MemState::Changed;
+        Told();
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        ASSERT_TRUE(Pump([&] { return !DeviceRefusalsSince(*e, mark, true).empty(); }, kWaitHangGuardMs));
+        // The engine's reply times pass at once: the session fails as it would after them.
+        clock_.Clock().Hold();
+        EXPECT_TRUE(Pump(
+            [&] {
+                clock_.Clock().Advance(500);
+                return !k_->WriteRunning() && !prompt_.Calls().empty();
+            },
+            kWaitHangGuardMs));
+        clock_.Clock().Release();
+        EXPECT_EQ(Told(), "Write changes: 0 of 1 device written.\nNot written:\nSpíž (201B2C): the device does not "
+                          "answer");
+        ASSERT_NE(e->ObjectOfIndex(0)->MemConfigState & (MemState::ToWrite | MemState::Writing), 0);
+
+        // The read replaces the waiting write: the project shows what the relay holds.
+        d.SetSilent(false);
+        c.read();
+        EXPECT_EQ(e->Nazev(-1, false).toStdString(), "Kuchyň");
+        EXPECT_EQ(e->ObjectOfIndex(0)->MemConfigState, MemState::Read);
+
+        // Another setting written: taken, and told so.
+        setting ^= 1;
+        e->ObjectOfIndex(0)->MemConfig = {0x01, setting};
+        e->ObjectOfIndex(0)->MemConfigState = MemState::Changed;
+        ASSERT_EQ(c_->WriteChanges(), 1);
+        EXPECT_EQ(WriteEnd(), "Write changes: 1 of 1 device written.\nWritten:\nKuchyň (201B2C)");
+        ASSERT_TRUE(Pump([&] { return NothingWaits(); }, kWaitHangGuardMs));
+        EXPECT_EQ(d.Object(0).config, (sim::Bytes{0x01, setting}));
+    }
+}
+
 // "Read all" cut off, or ended by a device that stops answering, after the relay refused to be
 // read a memory: the device is named with the cut or the failure and with the refusal (nothing
 // reads it later by itself, so this is the only report that can tell it).

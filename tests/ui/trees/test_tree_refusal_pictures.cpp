@@ -1,9 +1,11 @@
 // The project tree's picture of a device that refused a read or a write, on the program's own
 // road: the main window as the start-up makes it, connected to the simulated building, whose relay
-// can refuse the reads of its names memory or hold it read only. Whatever road read or wrote the
-// relay (the search tab's add, Ctrl+R, the popup's Read, Read all, Write changes), the tree shows
-// the refusal until the relay is read or written again with its acceptance, never "read, in
-// order" over it.
+// can refuse the reads of its names memory or hold it read only, refuse a link record, a link's
+// deletion, a state command or a priority. Whatever road read or wrote the relay (the search tab's
+// add, Ctrl+R, the popup's Read, Read all, Write changes), the tree shows the refusal until the
+// relay is read or written again with its acceptance, never "read, in order" over it; the read-back
+// the engine makes of a refused write is part of that write. The reason stands beside the picture
+// (the row's tip, the info grid's note) for as long as the picture does.
 #include "app/AppController.h"
 #include "app/AppDialogs.h"
 #include "app/AppKernels.h"
@@ -11,11 +13,15 @@
 #include "app/ui/MainForm.h"
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
+#include "devices/actuators/RelaySetupModel.h"
 #include "model/AppSetup.h"
 #include "model/DeviceRefusals.h"
 #include "model/Element.h"
 #include "model/ElementList.h"
+#include "model/DeviceWork.h"
+#include "model/LinkRecord.h"
 #include "model/Memory.h"
+#include "model/Object.h"
 #include "search/SearchGrid.h"
 #include "search/ui/SearchTab.h"
 #include "tests/sim/SimDeviceSession.h"
@@ -25,15 +31,18 @@
 #include "tests/support/Screenshot.h"
 #include "tests/support/WaitFor.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "trees/InfoGrid.h"
 #include "trees/ui/TreePictures.h"
 #include "trees/ui/TreeViewModel.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -118,6 +127,37 @@ protected:
         EXPECT_EQ(icon.cacheKey(), TreePicture(row.data(TTreeModel::ImageRole).toInt(), state).cacheKey());
         return state;
     }
+    // The project tree's tip of the row and the info grid's note beside it (after the window's
+    // refresh).
+    QString Tip(const TEIOClass *item)
+    {
+        form_->TreeView(0)->scrollTo(Row(item)); // its branches open: the row is shown
+        form_->RefreshTimerTimer();
+        return Row(item).data(Qt::ToolTipRole).toString();
+    }
+    QString Note(const TEIOClass *item)
+    {
+        form_->TreeView(0)->scrollTo(Row(item));
+        form_->RefreshTimerTimer();
+        return Row(item).siblingAtColumn(1 + InfoCol::Note).data().toString();
+    }
+    // The tip of the row shown over the window, and the screen saved (with FENDRAL_SCREENSHOTS set,
+    // on a real display).
+    void SaveTipShot(const TEIOClass *item, const char *file)
+    {
+        if (qEnvironmentVariable("FENDRAL_SCREENSHOTS").isEmpty() || !QGuiApplication::primaryScreen())
+            return;
+        QTreeView *view = form_->TreeView(0);
+        const QRect r = view->visualRect(Row(item));
+        QToolTip::showText(view->viewport()->mapToGlobal(r.center()), Tip(item), view);
+        QApplication::processEvents();
+        QTest::qWait(200);
+        const QRect at = form_->frameGeometry();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                        .save(qEnvironmentVariable("FENDRAL_SCREENSHOTS") + QLatin1Char('/') + QLatin1String(file)));
+        QToolTip::hideText();
+    }
     // The engine has let the device go and none of its memories waits to be read or written.
     bool Done(const TZRF8Element *e) const
     {
@@ -130,12 +170,13 @@ protected:
                 return false;
         return true;
     }
-    // Runs a road on the relay until it is done; what the prompt told meanwhile.
-    QString Run(const std::function<void()> &road)
+    // Runs a road on the relay until it is done (and until, besides, the road's own end came);
+    // what the prompt told meanwhile.
+    QString Run(const std::function<void()> &road, const std::function<bool()> &ended = {})
     {
         prompt_.Clear();
         road();
-        EXPECT_TRUE(WaitFor([&] { return Done(Element(kRelay)); }, kWaitHangGuardMs));
+        EXPECT_TRUE(WaitFor([&] { return (!ended || ended()) && Done(Element(kRelay)); }, kWaitHangGuardMs));
         QStringList texts;
         for (const TScriptedPrompt::Call &call : prompt_.Calls())
             texts << call.text;
@@ -274,4 +315,187 @@ TEST_F(TreeRefusalTest, ARefusedReadOrWriteShowsInTheTreeUntilTheDeviceAcceptsIt
     view->expand(Row(relay));
     view->clearSelection();
     SaveShot(*form_, "tree-refused-channel.png");
+}
+
+// A link record or a link's deletion that the relay refuses. Once every record has the device's
+// answer the engine reads the link table back, to show it as the device holds it: that read is
+// part of the refused write, and the tree keeps the refusal over it, with its reason in the row's
+// tip and the info grid's note, until the table is next read with the relay's acceptance.
+TEST_F(TreeRefusalTest, ARefusedLinkRecordOrDeletionStaysRefusedOverTheTablesReadBack)
+{
+    constexpr int32_t kRead = 2, kRefused = kRefusedStateImage;
+    constexpr int32_t kButton = 0xBF1234;
+    sim::SimSessionDevice &d = Sim(kRelay);
+    const sim::Bytes empty = d.MemoryImage(7);
+    AddFromSearch();
+    TZRF8Element *relay = Element(kRelay);
+    ASSERT_TRUE(WaitFor([&] { return Done(relay) && relay->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
+    ASSERT_EQ(Picture(relay), kRead);
+    const QString name = Row(relay).data().toString();
+    ASSERT_EQ(Tip(relay).toStdString(), name.toStdString());
+    QTreeView *view = form_->TreeView(0);
+    const auto readRelay = [&] {
+        QApplication::setActiveWindow(form_.get());
+        view->setCurrentIndex(Row(relay));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+    };
+    // The table was read back: its state was asked after the last record's answer.
+    const auto tableReadBack = [&] { return relay->MemTx.State == MemState::Read; };
+
+    struct Case {
+        const char *name;
+        std::function<void()> refuse, edit, accept;
+        QString refused; // the reason, as the write's report and the tip tell it
+    };
+    sim::Bytes held = empty;
+    const sim::Bytes rec{0xBF, 0x12, 0x34, 0x81, 0, 0, 0, 0x01, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::copy(rec.begin(), rec.end(), held.begin());
+    const Case cases[] = {
+        {"a new link, the link table held read only", [&] { d.SetMemory(7, empty, 3, true); },
+         [&] { ASSERT_NE(relay->NewTxRec(16, kButton), nullptr); }, [&] { d.SetMemory(7, empty, 3, false); },
+         QStringLiteral("the link from Wall switch, 1 button (BF1234) was not taken: the link table is read only (the "
+                        "project now shows what "
+                        "the device holds)")},
+        {"a link deleted, its erasure refused",
+         [&] {
+             d.SetMemory(7, held);
+             Run(readRelay);
+             ASSERT_EQ(Picture(relay), kRead);
+             d.SetRecordEraseRefusal(7, 0xA0);
+         },
+         [&] {
+             TZRF8TxRec *link = relay->GetTxRecByAddr(0, false, nullptr);
+             ASSERT_NE(link, nullptr);
+             ASSERT_EQ(relay->DeleteSens(link, false, false, true), 1);
+         },
+         [&] { d.SetRecordEraseRefusal(7, 0); },
+         QStringLiteral("the deletion of the link from Wall switch, 1 button (BF1234) was not taken: the link table: "
+                        "the address is invalid "
+                        "(the project now shows what the device holds)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.refuse();
+        c.edit();
+        relay->MemTx.State = MemState::Changed;
+        const QString told = Run([&] { c_->WriteChanges(); }, tableReadBack);
+        EXPECT_TRUE(told.endsWith(c.refused)) << told.toStdString();
+        EXPECT_EQ(Picture(relay), kRefused);
+        EXPECT_EQ(Tip(relay).toStdString(), (name + QStringLiteral("\nNot written: ") + c.refused).toStdString());
+        EXPECT_TRUE(Note(relay).endsWith(QStringLiteral("Not written: ") + c.refused)) << Note(relay).toStdString();
+        // The channels were not refused anything.
+        EXPECT_EQ(Picture(relay->ObjectOfIndex(0)), kRead);
+        if (c.refused.startsWith(QStringLiteral("the link"))) {
+            view->clearSelection();
+            SaveTipShot(relay, "tree-refused-link-tip.png");
+        }
+
+        // The table read again with the relay's acceptance: the project shows what it holds.
+        c.accept();
+        Run(readRelay);
+        EXPECT_EQ(Picture(relay), kRead);
+        EXPECT_EQ(Tip(relay).toStdString(), name.toStdString());
+        EXPECT_FALSE(Note(relay).contains(QStringLiteral("Not written"))) << Note(relay).toStdString();
+    }
+}
+
+// A state command to a channel that the relay refuses: the engine reads the channel's state back
+// after it, and that read is part of the refused command; the channel stays refused until its
+// state is next read. A priority set that the relay refuses leaves the project without a priority
+// for the channel, which Read all does not read: the channel stays refused after "Read all: 1 of 1
+// device read", its reason beside the picture, until the priority is read with the relay's answer.
+TEST_F(TreeRefusalTest, ARefusedStateCommandOrPriorityStaysRefusedUntilItsReadIsAnswered)
+{
+    constexpr int32_t kRead = 2, kRefused = kRefusedStateImage;
+    sim::SimSessionDevice &d = Sim(kRelay);
+    AddFromSearch();
+    TZRF8Element *relay = Element(kRelay);
+    ASSERT_TRUE(WaitFor([&] { return Done(relay) && relay->MemBase.State == MemState::Read; }, kWaitHangGuardMs));
+    TZRF8Object *channel = relay->ObjectOfIndex(0);
+    ASSERT_EQ(Picture(channel), kRead);
+    const QString name = Row(channel).data().toString();
+    QTreeView *view = form_->TreeView(0);
+    view->expand(Row(relay));
+    // The channel has a priority, 3.
+    sim::SimObject plain = d.Object(0);
+    plain.priority = 3;
+    d.SetObject(0, plain);
+    const auto refused = [&](const uint64_t mark) {
+        return [relay, mark] { return !DeviceRefusalsSince(*relay, mark, true).empty(); };
+    };
+
+    // The output switched on in the relay's setup window; the relay refuses the command.
+    sim::SimObject refusing = plain;
+    refusing.stateRefusal = MemReply::NotSupported;
+    d.SetObject(0, refusing);
+    uint64_t mark = DeviceRefusalMark();
+    TRelaySetupModel setup(relay, true, 0);
+    Run([&] { setup.SwitchOutput(0, true); }, refused(mark));
+    // The state was read back from the relay.
+    EXPECT_EQ(channel->MemStateState, MemState::Read);
+    EXPECT_EQ(Picture(channel), kRefused);
+    EXPECT_EQ(Picture(relay), kRefused);
+    EXPECT_EQ(Tip(channel).toStdString(),
+              (name + QStringLiteral("\nNot written: the state of channel 1: the device does not support "
+                                     "the command (the project now shows what the device holds)"))
+                  .toStdString());
+    // Read again, answered.
+    d.SetObject(0, plain);
+    Run([&] {
+        c_->Popup.PopupElement = relay;
+        c_->Popup.PopupObject = nullptr;
+        EXPECT_TRUE(c_->Popup.Run(TPopupItem::TreePopupReadAll));
+    });
+    EXPECT_EQ(Picture(channel), kRead);
+    EXPECT_EQ(Picture(relay), kRead);
+    EXPECT_EQ(Tip(channel).toStdString(), name.toStdString());
+
+    // A priority level set, which the relay holds read only.
+    refusing = plain;
+    refusing.priorityRefusal = MemReply::ReadOnly;
+    d.SetObject(0, refusing);
+    const QString noPriority =
+        QStringLiteral("the priority of channel 1 is read only (the project now shows no priority for the channel)");
+    mark = DeviceRefusalMark();
+    channel->Priority = 0x2005FF03;
+    EXPECT_TRUE(Run([&] { c_->WriteChanges(); }, refused(mark)).endsWith(noPriority));
+    EXPECT_EQ(channel->Priority, 0xFFFFu);
+    EXPECT_EQ(Picture(channel), kRefused);
+    // Read all reads the relay; the priority the project no longer holds is not read.
+    d.SetObject(0, plain);
+    EXPECT_EQ(Run([&] {
+                  prompt_.Queue(TPromptAnswer::Yes);
+                  EXPECT_GT(c_->ReadAll(), 0);
+              }).section(QStringLiteral(" | "), -1),
+              QStringLiteral("Read all: 1 of 1 device read."));
+    EXPECT_EQ(Picture(channel), kRefused);
+    EXPECT_EQ(Tip(channel).toStdString(), (name + QStringLiteral("\nNot written: ") + noPriority).toStdString());
+    EXPECT_EQ(Tip(relay).toStdString(),
+              (Row(relay).data().toString() + QStringLiteral("\nNot written: ") + noPriority).toStdString());
+    EXPECT_TRUE(Note(channel).endsWith(QStringLiteral("Not written: ") + noPriority)) << Note(channel).toStdString();
+    view->clearSelection();
+    SaveTipShot(channel, "tree-refused-priority-tip.png");
+    if (!qEnvironmentVariable("FENDRAL_SCREENSHOTS").isEmpty()) {
+        // The trees drawn again in Czech, as after a change of language.
+        LngLoad(LNG_CODE_CZ, DefaultLngFolders());
+        form_->LngApplyTexts();
+        relay->ZmenaZobrazeni = true;
+        c_->Trees.ViewRefresh();
+        SaveTipShot(channel, "tree-refused-priority-tip-cz.png");
+        LngLoad(LNG_CODE_EN, DefaultLngFolders());
+        form_->LngApplyTexts();
+    }
+
+    // The priority read as the priority window reads it, answered.
+    Run(
+        [&] {
+            channel->Priority = (channel->Priority & 0xFFFFFF) | 0x01000000u;
+            DeviceWork::Left();
+        },
+        [&] { return (channel->Priority >> 24) == uint32_t(MemState::Read); });
+    EXPECT_EQ(channel->Priority & 0xFF, 3u);
+    EXPECT_EQ(Picture(channel), kRead);
+    EXPECT_EQ(Picture(relay), kRead);
+    EXPECT_EQ(Tip(channel).toStdString(), name.toStdString());
 }

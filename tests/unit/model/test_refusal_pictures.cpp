@@ -89,12 +89,20 @@ TEST_F(RefusalPictureTest, ARefusedReadOrWriteShowsUntilTheDeviceAcceptsItAgain)
          {{note(RefusalOf::Priority, 1, true), ch2Refused}, {clear(RefusalOf::Priority, 1, true), read}}},
         {"a refused joint command of the whole device shows on the device alone",
          {{note(RefusalOf::JointCommand, -1, true), deviceRefused}, {clear(RefusalOf::JointCommand, -1, true), read}}},
-        {"a refused link record: until it is written, or the link table is read again",
+        {"a refused link record: the table's read-back is part of it; until it is written, or the link table is "
+         "read again",
          {{note(RefusalOf::Link, 0x40, true), deviceRefused},
           {clear(RefusalOf::Link, 0x50, true), deviceRefused},
+          {clear(RefusalOf::Memory, MemID::Tx, false), deviceRefused},
           {clear(RefusalOf::Memory, MemID::Tx, false), read},
           {note(RefusalOf::Link, 0x40, true), deviceRefused},
+          {clear(RefusalOf::Memory, MemID::Tx, false), deviceRefused},
           {clear(RefusalOf::Link, 0x40, true), read}}},
+        {"two records refused in one write: one read-back for both",
+         {{note(RefusalOf::Link, 0x40, true), deviceRefused},
+          {note(RefusalOf::Link, 0x50, true), deviceRefused},
+          {clear(RefusalOf::Memory, MemID::Tx, false), deviceRefused},
+          {clear(RefusalOf::Memory, MemID::Tx, false), read}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
