@@ -45,8 +45,14 @@ TPriorityModel::TChannelView TPriorityModel::Channel(int32_t i)
         // A refused set cleared the level: the device still holds its own, which is read again.
         const bool setRefused =
             std::any_of(work.refused.begin(), work.refused.end(), [](const TDeviceRefusal &r) { return r.write; });
+        if (readBack_[size_t(i)] && !heldShown_[size_t(i)] && state == AnswerIn && v.Level >= 0) {
+            heldShown_[size_t(i)] = true;
+            newValue_[size_t(i)] = std::clamp(v.Level, 0, maxPriority_);
+            v.ChosenBackToHeld = true;
+        }
         if (setRefused && o->Priority == 0xFFFF && !readBack_[size_t(i)] && online_) {
             readBack_[size_t(i)] = true;
+            heldShown_[size_t(i)] = false;
             o->Priority = ReadRequested | 0xFFFF;
             DeviceWork::Left();
         }

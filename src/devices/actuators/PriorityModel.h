@@ -45,6 +45,9 @@ public:
         bool NotAnswered = false;
         // Why, of both, in words ("the priority of channel 1 is read only"); empty otherwise.
         QString Reason;
+        // Once, when the level the device holds after a refused set has come: the new level
+        // chosen goes back to it, so that the bar shows what the device holds, not the refused.
+        bool ChosenBackToHeld = false;
     };
 
     // privileged: developer, beta or debug functions are on (levels up to 20).
@@ -84,5 +87,6 @@ private:
     std::array<TDeviceWorkFollow, MaxChannels> follow_{};
     // A set the device refused whose level was asked again: the channel shows what it holds.
     std::array<bool, MaxChannels> readBack_{};
+    std::array<bool, MaxChannels> heldShown_{};
     bool levelSet_ = false;
 };

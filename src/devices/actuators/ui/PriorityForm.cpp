@@ -166,6 +166,8 @@ void TPriorityForm::RefreshChannel(int32_t channel)
     g.Track->SetSelEnd(v.Level >= 0 ? v.Level : 0);
     g.NewLabel->setEnabled(model_->Online());
     g.NewEdit->setEnabled(v.NewEnabled);
+    if (v.ChosenBackToHeld)
+        g.NewEdit->setValue(model_->NewValue(i));
     if (g.NewEdit->maximum() != model_->MaxPriority())
         g.NewEdit->setMaximum(model_->MaxPriority());
     if (g.Track->value() != g.NewEdit->value())

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -325,6 +326,9 @@ TEST_F(TR2PrioritySim, PriorityWindowSetTheDeviceRefusesShowsWhatItHoldsAndWhy)
     EXPECT_EQ(form.HintText(),
               form.Model().Channel(1).Caption + QStringLiteral(": the priority of channel 2 is read only."));
     EXPECT_EQ(level2->text(), QStringLiteral("9"));
+    // The bar and the new level chosen show what the device holds, not the refused level.
+    EXPECT_EQ(spin->value(), 9);
+    EXPECT_EQ(qobject_cast<QSlider *>(form.FindChannelControl(2, 4))->value(), 9);
     EXPECT_EQ(device->Object(1).priority, 9);
 }
 
