@@ -10,6 +10,8 @@
 #include "model/InitRecord.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
+#include "model/ModelShape.h"
+#include "model/ViewChange.h"
 #include "model/Object.h"
 #include "model/Route.h"
 #include "model/WindowTitle.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <utility>
 
 namespace {
@@ -418,6 +421,7 @@ int32_t TZRF8DeviceCopy::SetSourceElement(TZRF8Element *device)
         AnalyseSource(true, true, true);
         AnalyseDest(0);
     }
+    NoteHeld();
     gChange = true;
     return 1;
 }
@@ -431,6 +435,7 @@ int32_t TZRF8DeviceCopy::AddDestElement(TZRF8Element *device)
     iDest = device;
     iDestList << Hex6(device->ID) + ": " + device->TreeCacheText;
     AnalyseDest(0);
+    NoteHeld();
     return 1;
 }
 
@@ -498,8 +503,10 @@ void TZRF8DeviceCopy::CheckElements()
         held.push_back(p.Device);
     for (const TCopyDropped &d : LastCopyDropped)
         held.push_back(d.Receiver);
-    if (held.empty())
+    if (held.empty()) {
+        heldIDs_.clear();
         return;
+    }
     std::sort(held.begin(), held.end());
     held.erase(std::unique(held.begin(), held.end()), held.end());
     std::vector<bool> present(held.size(), false);
@@ -509,9 +516,41 @@ void TZRF8DeviceCopy::CheckElements()
             if (it != held.end() && *it == list->At(i))
                 present[size_t(it - held.begin())] = true;
         }
+    // A device of the list at the place of one held, with another ID, is another device made
+    // where the held one was freed (another project opened): the held one is gone.
+    for (const auto &[device, id] : heldIDs_) {
+        const auto it = std::lower_bound(held.begin(), held.end(), device);
+        if (it != held.end() && *it == device && present[size_t(it - held.begin())] && device->ID != id)
+            present[size_t(it - held.begin())] = false;
+    }
+    // The source first: the destination's analysis reads it.
+    const auto source = std::lower_bound(held.begin(), held.end(), iSource);
+    if (iSource && source != held.end() && *source == iSource && !present[size_t(source - held.begin())])
+        ElementRemoved(iSource);
     for (size_t i = 0; i < held.size(); ++i)
         if (!present[i])
             ElementRemoved(held[i]);
+    NoteHeld();
+}
+
+void TZRF8DeviceCopy::NoteHeld()
+{
+    // The IDs of the devices held that the project's list holds: a device held that has left it
+    // may be freed, and is only compared, never read.
+    std::vector<const TZRF8Element *> held{iSource, iDest, LastCopyDest};
+    for (const TCopyPart &p : LastCopyParts)
+        held.push_back(p.Device);
+    for (const TCopyDropped &d : LastCopyDropped)
+        held.push_back(d.Receiver);
+    std::sort(held.begin(), held.end());
+    held.erase(std::unique(held.begin(), held.end()), held.end());
+    heldIDs_.clear();
+    TZRF8Elements *list = elements();
+    for (int32_t i = 0; list && i < list->Size(); ++i) {
+        const TZRF8Element *e = list->At(i);
+        if (std::binary_search(held.begin(), held.end(), e))
+            heldIDs_.emplace_back(e, e->ID);
+    }
 }
 
 void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
@@ -546,10 +585,7 @@ void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
         }
         if (receivedLinks) {
             TZRF8CopyItem *group = nullptr;
-            int s = 0;
-            for (TZRF8TxRec *r = iSource->PrvniTx; r && s < kMaxSteps; r = r->Dalsi, ++s) {
-                if (r->CheckParam(0, -1, 0x7038) < 0)
-                    continue;
+            for (TZRF8TxRec *r : ReceivedLinks()) {
                 if (!group)
                     group =
                         root->AddItem(QString(), QStringLiteral("Input links"), CopyState::Include, 0x7000, QString());
@@ -558,29 +594,124 @@ void TZRF8DeviceCopy::AnalyseSource(bool, bool receivedLinks, bool sentLinks)
         }
         if (sentLinks) {
             TZRF8CopyItem *group = nullptr;
-            if (TZRF8Elements *list = elements()) {
-                for (TZRF8Object *o = iSource->Objects; o; o = o->Dalsi) {
-                    if (o->ID <= 0)
-                        continue;
-                    TZRF8TxRec *r = nullptr;
-                    for (int s = 0; s < kMaxSteps; ++s) {
-                        r = list->SearchTxRecWithID(o->ID, r, 0x7FFF);
-                        if (!r)
-                            break;
-                        if (r->Prvek == iSource)
-                            continue;
-                        if (!group)
-                            group = root->AddItem(QString(), QStringLiteral("Output links"), CopyState::Include, 0x7000,
-                                                  QString());
-                        group->AddTxRecItem(r, true, CopyState::Default, 0x3011);
-                    }
-                }
+            for (TZRF8TxRec *r : SentLinks()) {
+                if (!group)
+                    group =
+                        root->AddItem(QString(), QStringLiteral("Output links"), CopyState::Include, 0x7000, QString());
+                group->AddTxRecItem(r, true, CopyState::Default, 0x3011);
             }
         }
     }
     root->DeleteSubItems(true);
     SearchFirstLink(true, false);
+    // The items point at what the project holds now.
+    seenShape_ = ModelShape::Count();
+    linkPrints_ = LinkPrints();
     gChange = true;
+}
+
+std::vector<TZRF8TxRec *> TZRF8DeviceCopy::ReceivedLinks() const
+{
+    std::vector<TZRF8TxRec *> records;
+    int s = 0;
+    for (TZRF8TxRec *r = iSource ? iSource->PrvniTx : nullptr; r && s < kMaxSteps; r = r->Dalsi, ++s)
+        if (r->CheckParam(0, -1, 0x7038) >= 0)
+            records.push_back(r);
+    return records;
+}
+
+std::vector<TZRF8TxRec *> TZRF8DeviceCopy::SentLinks() const
+{
+    std::vector<TZRF8TxRec *> records;
+    TZRF8Elements *list = iSource ? elements() : nullptr;
+    if (!list)
+        return records;
+    for (TZRF8Object *o = iSource->Objects; o; o = o->Dalsi) {
+        if (o->ID <= 0)
+            continue;
+        TZRF8TxRec *r = nullptr;
+        for (int s = 0; s < kMaxSteps; ++s) {
+            r = list->SearchTxRecWithID(o->ID, r, 0x7FFF);
+            if (!r)
+                break;
+            if (r->Prvek != iSource)
+                records.push_back(r);
+        }
+    }
+    return records;
+}
+
+std::vector<TZRF8DeviceCopy::TLinkPrint> TZRF8DeviceCopy::LinkPrints() const
+{
+    std::vector<TLinkPrint> prints;
+    for (const std::vector<TZRF8TxRec *> &records : {ReceivedLinks(), SentLinks()})
+        for (const TZRF8TxRec *r : records) {
+            TLinkPrint p{r, r->Adresa, r->State, {}};
+            for (size_t i = 0; i < p.Data.size(); ++i)
+                p.Data[i] = uint8_t(r->GetRecData(int32_t(i), 0xFF));
+            prints.push_back(p);
+        }
+    return prints;
+}
+
+namespace {
+
+// An item is known by its place and caption (a link's caption names its slot and the device at
+// its other end); only the item's own fields are read, never the record it points at.
+QString ItemKey(const TZRF8CopyItem &i)
+{
+    return (i.parent ? i.parent->caption : QString()) + QLatin1Char('/') + i.caption;
+}
+
+} // namespace
+
+std::map<QString, uint16_t> TZRF8DeviceCopy::ItemStates() const
+{
+    std::map<QString, uint16_t> states;
+    int s = 0;
+    for (const TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        states[ItemKey(*i)] = i->state;
+    return states;
+}
+
+void TZRF8DeviceCopy::Reanalyse(const std::map<QString, uint16_t> &states)
+{
+    AnalyseSource(true, true, true);
+    AnalyseDest(0);
+    // The new item of an old one's key takes its choice.
+    int s = 0;
+    for (TZRF8CopyItem *i = iCopyItems.get(); i && s < kMaxSteps; i = i->GetNextItem(false), ++s)
+        if (const auto it = states.find(ItemKey(*i)); it != states.end())
+            i->SetState(it->second);
+}
+
+bool TZRF8DeviceCopy::FollowProject()
+{
+    // A link record, channel or device made or freed: the items may point at what is gone. They
+    // go before anything reads them (the look for devices that left the project included), their
+    // choices kept.
+    const bool moved = ModelShape::Count() != seenShape_;
+    std::map<QString, uint16_t> states;
+    if (moved) {
+        states = ItemStates();
+        iCopyItems->Clear();
+        linkPrints_.clear();
+    }
+    CheckElements();
+    bool anew = moved;
+    // Something shown changed: the links analysed anew when they are no longer as the analysis
+    // found them (a record's state or bytes, a new link from a channel of the source in a slot
+    // that stood free).
+    if (ViewChange::Count() != seenView_) {
+        seenView_ = ViewChange::Count();
+        if (!anew && LinkPrints() != linkPrints_) {
+            anew = true;
+            states = ItemStates();
+        }
+    }
+    if (anew)
+        Reanalyse(states);
+    return anew;
 }
 
 bool TZRF8DeviceCopy::SameFamily(const TZRF8Element *a, const TZRF8Element *b) const
@@ -745,6 +876,8 @@ QString TZRF8DeviceCopy::DestName() const { return PanelName(iDest); }
 // receiver (where the receiver has room); replace points them at the destination instead.
 int32_t TZRF8DeviceCopy::StartCopy()
 {
+    // The items chosen are the links as they stand.
+    FollowProject();
     LastCopyDest = nullptr;
     LastCopyCount = -2; // until it is done
     LastCopyRefusalMark = DeviceRefusalMark();
@@ -820,6 +953,7 @@ int32_t TZRF8DeviceCopy::StartCopy()
     // The source's links changed with a replace or clone: analyse again.
     AnalyseSource(true, true, true);
     AnalyseDest(0);
+    NoteHeld();
     return count;
 }
 

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -136,8 +137,16 @@ public:
     TZRF8TxRecDisplay *SearchFirstLink(bool full, bool sent);
     // Forgets a device that leaves the project (source or destination).
     void ElementRemoved(const TZRF8Element *device);
-    // Forgets the source and destination when they are no longer in the project's list.
+    // Forgets the source and destination when they are no longer in the project's list (or the
+    // place of one holds another device now: another project opened).
     void CheckElements();
+    // Brings the analysis up to the project as it stands; called before anything reads the items.
+    // The items point at link records, channels and devices of the project: when a record was
+    // made or freed, or a device or channel freed since the analysis (a deletion written, a read
+    // that rebuilt a link table, a device removed, another project opened), or the links the
+    // analysis shows changed, it analyses anew, keeping each item's choice. True when the items
+    // were made anew.
+    bool FollowProject();
 
     // What the tab shows.
     struct TItemRow {
@@ -194,6 +203,31 @@ public:
     bool LastCopyProjectOnly = false;
 
 private:
+    // What the analysis showed of a link: its record, where that stood and what it held.
+    struct TLinkPrint {
+        const TZRF8TxRec *Record = nullptr;
+        int32_t Address = 0;
+        int32_t State = 0;
+        std::array<uint8_t, 16> Data{};
+        bool operator==(const TLinkPrint &) const = default;
+    };
+    // The link records the analysis lists: those the source receives, then those in other
+    // devices that it sends to.
+    std::vector<TZRF8TxRec *> ReceivedLinks() const;
+    std::vector<TZRF8TxRec *> SentLinks() const;
+    std::vector<TLinkPrint> LinkPrints() const;
+    // The items' choices by their keys; source and destination analysed anew, each new item
+    // taking the choice of the old item of its key.
+    std::map<QString, uint16_t> ItemStates() const;
+    void Reanalyse(const std::map<QString, uint16_t> &states);
+    // Notes the devices held with their IDs (CheckElements).
+    void NoteHeld();
+
+    uint64_t seenShape_ = 0;             // ModelShape's count at the analysis
+    uint32_t seenView_ = 0;              // ViewChange's count at the last look
+    std::vector<TLinkPrint> linkPrints_; // the links as the analysis found them
+    std::vector<std::pair<const TZRF8Element *, int32_t>> heldIDs_;
+
     TZRF8Elements *elements() const;
     bool SameFamily(const TZRF8Element *a, const TZRF8Element *b) const;
     void ApplyLinks(TZRF8Element *dest, int32_t &count);

@@ -10,6 +10,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/Memory.h"
+#include "model/ModelShape.h"
 #include "model/LinkRecord.h"
 
 #include "base/LanguageTexts.h"
@@ -165,6 +166,7 @@ TZRF8TxRec *TElementLinkTable::AddTxRec(int32_t AAddr, int32_t nRecLen, int32_t 
         rec = cur;
     } else {
         rec = E.TxRecs.InsertAfter(prev, std::make_unique<TZRF8TxRec>());
+        ModelShape::Changed();
         rec->Delka = TXREC_SLOT;
         rec->State = TXREC_FREE;
     }
@@ -238,6 +240,7 @@ TZRF8TxRec *TElementLinkTable::DeleteTxRec(TZRF8TxRec *TxRec, bool DataDelete)
         for (int32_t p = TxRec->Adresa; p < end; ++p)
             ImagePut(E.MemTx, p, 0xFF);
     }
+    ModelShape::Changed();
     return E.TxRecs.Erase(TxRec);
 }
 

@@ -1,5 +1,6 @@
 #include "model/TreeItem.h"
 #include "model/ViewChange.h"
+#include "model/ModelShape.h"
 
 #include "base/LanguageTexts.h"
 #include "base/Services.h"
@@ -25,7 +26,12 @@ const TTreeCacheProject *TreeCacheProject() { return gProject; }
 
 TEIOClass::TEIOClass() { TEIOClass::TreeCacheUpdate(-2); }
 
-TEIOClass::~TEIOClass() { ViewChange::Forget(this); }
+TEIOClass::~TEIOClass()
+{
+    ViewChange::Forget(this);
+    // A view that points at the device or channel looks its items up again.
+    ModelShape::Changed();
+}
 
 int32_t TEIOClass::GetEIOType(const TEIOClass *item)
 {

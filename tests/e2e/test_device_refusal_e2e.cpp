@@ -13,6 +13,7 @@
 #include "devcopy/DeviceCopy.h"
 #include "engine/CommandEngine.h"
 #include "links/LinkAnalysis.h"
+#include "model/DeviceRefusals.h"
 #include "model/LinkRecord.h"
 #include "model/Memory.h"
 #include "model/Object.h"
@@ -681,6 +682,73 @@ TEST_F(RefusalE2ECopy, NoNewLinkLandsInADeletedSlotPastALinkTableReadRefusedPart
         EXPECT_EQ(Write([&] { c_->WriteChanges(); }), "Write changes: no device of the project has changes to write.");
         EXPECT_EQ(d.MemoryImage(7), table);
         copy.Clear(true, true, true);
+    }
+}
+
+// A clone or a replace whose receivers' link tables are then written whole ("Write all" writes
+// the table in one piece, not record by record): the result names the links as written into the
+// receiver once it took the table, never as replaced by a read.
+TEST_F(RefusalE2ECopy, TheLinksOfACloneOrReplaceWrittenWithTheWholeTableAreToldAsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(Join({kHall, kPorch}));
+    ASSERT_EQ(ReadAll(), "Read all: 2 of 2 devices read.");
+    TZRF8Element *hall = Find(kHall), *porch = Find(kPorch);
+    ASSERT_NO_FATAL_FAILURE(Join({kSendFrom, kSendTo}));
+    TZRF8Element *from = Find(kSendFrom), *to = Find(kSendTo);
+    ASSERT_TRUE(hall && porch && from && to && to->Objects);
+    sim::SimSessionDevice &d = Sim(kHall);
+    const sim::Bytes table = d.MemoryImage(7), full = Sim(kPorch).MemoryImage(7);
+
+    struct Case {
+        const char *name;
+        int32_t mode;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"clone", CopyMode::Clone,
+         "1 record or link taken over by BF1235. The links for BF1235 were written into Hall (201C10). No link for "
+         "BF1235 was made in Porch (201C20): the link table is full."},
+        {"replace", CopyMode::Replace,
+         "2 records and links taken over by BF1235. The links for BF1235 were written into Hall (201C10), "
+         "Porch (201C20)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TZRF8DeviceCopy copy;
+        c_->BindDeviceCopy(copy);
+        copy.SetCopyMode(CopyMode::Info);
+        copy.SetSourceElement(from);
+        copy.AddDestElement(to);
+        copy.SetCopyMode(c.mode);
+        // The links alone: the button's settings stay its own.
+        for (const TZRF8DeviceCopy::TItemRow &r : copy.ItemRows())
+            if (!r.Item->recStr.isEmpty() && !r.Item->txRec)
+                r.Item->SetState(CopyState::Exclude);
+        ASSERT_GT(copy.StartCopy(), 0);
+        const std::string written = WriteAll();
+        // The relay took its table whole, not record by record.
+        EXPECT_GT(DeviceWriteTakenMark(*hall, RefusalOf::Memory, MemID::Tx), copy.LastCopyRefusalMark);
+        for (const TZRF8DeviceCopy::TCopyPart &p : copy.LastCopyParts)
+            if (p.Device == hall) {
+                EXPECT_LE(DeviceWriteTakenMark(*hall, RefusalOf::Link, p.Index), copy.LastCopyRefusalMark);
+            }
+        EXPECT_NE(written.find("Hall (201C10)"), std::string::npos) << written;
+        EXPECT_EQ(written.find("Not written"), std::string::npos) << written;
+        EXPECT_EQ(copy.ResultText().toStdString(), c.result);
+        const sim::Bytes held = d.MemoryImage(7);
+        ASSERT_GE(held.size(), 32u);
+        EXPECT_EQ(sim::Bytes(held.begin() + (c.mode == CopyMode::Clone ? 16 : 0),
+                             held.begin() + (c.mode == CopyMode::Clone ? 19 : 3)),
+                  (sim::Bytes{0xBF, 0x12, 0x35}));
+        // Back to the tables of the start for the next case (the relays obey the first button),
+        // read again into the project.
+        d.SetMemory(7, table);
+        Sim(kPorch).SetMemory(7, full);
+        for (TZRF8Element *e : {hall, porch}) {
+            k_->Engine().SetElementState(e, ElementRq::Read, true);
+            ASSERT_TRUE(Pump([&] { return !k_->Engine().GetLastPrvek() && e->MemTx.State == MemState::Read; },
+                             kWaitHangGuardMs));
+        }
     }
 }
 

@@ -94,7 +94,7 @@ void TDevCopyTab::DevCopyRefresh(bool developer)
         Show();
         return;
     }
-    model_->CheckElements();
+    model_->FollowProject();
     if (model_->gChange) {
         Show();
     } else if (const QString result = model_->ResultText(); result_->text() != result) {
@@ -116,6 +116,9 @@ void TDevCopyTab::Show()
     if (!model_ || model_->gNowUpdate)
         return;
     TZRF8DeviceCopy &m = *model_;
+    // The items and link rows point into the project: looked up again first when the project
+    // changed under them (the tab is redrawn on a language change also while another page shows).
+    m.FollowProject();
     m.gNowUpdate = true;
     m.gChange = false;
     const bool texts = m.LngInit;

@@ -5,7 +5,10 @@
 // the Project menu, and the place setup window from the project tree's place tool.
 #include "app/AppController.h"
 #include "app/AppKernels.h"
+#include "app/AppSetupModel.h"
+#include "app/AppStart.h"
 #include "app/ui/AppRun.h"
+#include "app/ui/AppSetupForm.h"
 #include "app/ui/CommSetupForm.h"
 #include "app/ui/MainForm.h"
 #include "app/ui/PlaceSetupForm.h"
@@ -23,11 +26,13 @@
 #include "project/ProjectFile.h"
 #include "tests/support/AppFixtures.h"
 #include "tests/support/QueuedDialogs.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/SetupWindowDriver.h"
 #include "tests/support/SimProcess.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WindowCatcher.h"
 #include "tests/unit/radio_keys_fixture.h"
+#include "links/ui/LinksTab.h"
 #include "trees/ui/TreeToolPanel.h"
 #include "trees/ui/TreeViewModel.h"
 
@@ -44,6 +49,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -55,6 +61,8 @@
 namespace {
 
 constexpr int32_t kRelayA = 0x201B2C, kRelayB = 0x201B40, kButtonA = 0xBF1234, kButtonB = 0xBF1235;
+// A relay of the device copy building that obeys wall button kButtonA (slot 0 of its table).
+constexpr int32_t kHall = 0x201C10;
 
 // The dialogs as an installer fills them: the communication setup chooses the simulator over
 // TCP; the project and place windows are driven by the test's function.
@@ -89,8 +97,19 @@ public:
                 out << c->itemText(i);
         return out;
     }
+    // File > Application settings: the language of the name given, then OK.
+    bool AppSetup(TAppSetupModel &model) override
+    {
+        TAppSetupForm form(model);
+        form.show();
+        auto *lang = form.findChild<QComboBox *>("LanguageCombo");
+        lang->setCurrentIndex(lang->findText(language));
+        form.findChild<QPushButton *>("OKButton")->click();
+        return form.result() == QDialog::Accepted;
+    }
     std::function<void(TProjectSetupForm &)> onProjectSetup;
     std::function<void(TPlaceSetupForm &, TPlaceSetupModel &)> onPlaceSetup;
+    QString language;
     QStringList texts;
 };
 
@@ -195,9 +214,11 @@ protected:
         return nullptr;
     }
     // Selects a device in the project tree as the user clicks it.
-    void SelectInProjectTree(TEIOClass *item)
+    void SelectInProjectTree(TEIOClass *item) { SelectInTree(0, item); }
+    // Selects a device or channel in a tree (0 the project's, 1 left, 2 right) as the user clicks it.
+    void SelectInTree(int tree, TEIOClass *item)
     {
-        TZRF8TreeSetup *setup = C().Trees.TreeSetupOf(0);
+        TZRF8TreeSetup *setup = C().Trees.TreeSetupOf(tree);
         TTreeNode *node = nullptr;
         ASSERT_TRUE(WaitFor(
             [&] {
@@ -205,7 +226,7 @@ protected:
                 return node != nullptr;
             },
             kWaitHangGuardMs));
-        Form().TreeView(0)->setCurrentIndex(Form().TreeModel(0)->IndexOf(node));
+        Form().TreeView(tree)->setCurrentIndex(Form().TreeModel(tree)->IndexOf(node));
         ASSERT_TRUE(WaitFor([&] { return !setup->DeferredOnChange(false); }, kWaitHangGuardMs));
     }
     template <typename T>
@@ -421,6 +442,93 @@ TEST_F(ProjectTools, DeviceCopyReplacePointsTheLinksAtTheNewDeviceAndWritesThem)
     relay = Device(kRelayA);
     ASSERT_TRUE(WaitFor([&] { return relay->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
     EXPECT_EQ(held(relay), std::vector<std::string>{"0: BF1235 " + settings});
+}
+
+// The device copy tab shows the links of the source as they stand, and never a link record the
+// project has freed: its source's link is deleted on the links tab, the deletion written and the
+// device read again while another page shows, and the window's texts are set anew in the other
+// language (which redraws the tab there and then), as an installer goes. Before, the tab kept
+// the analysis made before: it listed the deleted link, and the redraw read the freed record.
+TEST_F(ProjectTools, DeviceCopyTabFollowsALinkDeletedWrittenAndReadAndANewLanguage)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSim());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(AddAndReadAll({kHall, kRelayB}));
+    TZRF8Element *hall = Device(kHall);
+    TZRF8Element *b = Device(kRelayB);
+    ASSERT_TRUE(WaitFor([&] { return hall->MemTx.State == MemState::Read && hall->PrvniTx; }, kWaitHangGuardMs));
+    ASSERT_EQ(hall->PrvniTx->GetID(), kButtonA);
+
+    // Device copy: Hall onto the second relay, copied.
+    auto *pages = Child<QTabWidget>("MiddlePageControl");
+    TDevCopyTab *tab = Form().DevCopyTab();
+    pages->setCurrentWidget(tab);
+    ASSERT_TRUE(WaitFor([&] { return tab->DeviceCopy() != nullptr; }, kWaitHangGuardMs));
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(hall));
+    tab->findChild<QPushButton *>("DevCopySrcAddBtn")->click();
+    ASSERT_NO_FATAL_FAILURE(SelectInProjectTree(b));
+    tab->findChild<QPushButton *>("DevCopyDstAddBtn")->click();
+    tab->findChild<QTabBar *>("DevCopyModeTabControl")->setCurrentIndex(1);
+    auto *start = tab->findChild<QPushButton *>("DevCopyStartBtn");
+    ASSERT_TRUE(start->isEnabled());
+    start->click();
+    auto *items = tab->findChild<QTableWidget *>("StringGrid1");
+    auto *linksIn = tab->findChild<QTableWidget *>("DevCopyLinksInGrid");
+    // The item rows that name a link the source receives, as the tab shows them.
+    const auto linkRows = [&] {
+        QStringList rows;
+        const QString from = LngText("DeviceCopyTab/ItemLinkFrom").section(QLatin1Char('%'), 0, 0);
+        for (int r = 0; r < items->rowCount(); ++r)
+            if (items->item(r, 0) && items->item(r, 0)->text().trimmed().startsWith(from))
+                rows << items->item(r, 0)->text().trimmed();
+        return rows;
+    };
+    ASSERT_EQ(linkRows().size(), 1) << "the link from the button";
+    ASSERT_EQ(linksIn->rowCount(), 1);
+
+    // The links tab: Hall's link deleted (Delete, yes), the deletion written.
+    TLinksTab *links = Form().LinksTab();
+    pages->setCurrentWidget(links);
+    ASSERT_NO_FATAL_FAILURE(SelectInTree(2, hall));
+    ASSERT_TRUE(WaitFor([&] { return links->Grid()->model()->rowCount() == 1; }, kWaitHangGuardMs));
+    links->Grid()->setFocus();
+    links->Grid()->setCurrentIndex(links->Grid()->model()->index(0, 0));
+    prompt_.Queue(TPromptAnswer::Yes);
+    QTest::keyClick(links->Grid(), Qt::Key_Delete);
+    ASSERT_EQ(hall->PrvniTx->State, TXREC_DELE);
+    prompt_.Clear();
+    Action("ToolWrite")->trigger();
+    QString report;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const TScriptedPrompt::Call &c : prompt_.Calls())
+                if (c.text.startsWith(QStringLiteral("Write changes:")))
+                    report = c.text.section(QLatin1Char('\n'), 0, 0);
+            return !report.isEmpty() && !K().WriteRunning() && !K().Engine().GetLastPrvek();
+        },
+        kWaitHangGuardMs));
+    EXPECT_EQ(report.toStdString(), "Write changes: 2 of 2 devices written.");
+    // The popup's Read on Hall: its link table read again from the device.
+    C().Popup.PopupElement = hall;
+    C().Popup.PopupObject = nullptr;
+    ASSERT_TRUE(C().Popup.Run(TPopupItem::TreePopupReadAll));
+    ASSERT_TRUE(
+        WaitFor([&] { return !K().Engine().GetLastPrvek() && hall->MemTx.State == MemState::Read; }, kWaitHangGuardMs));
+    for (const TZRF8TxRec *r = hall->PrvniTx; r; r = r->Dalsi)
+        ASSERT_TRUE(r->HoldsNoLink()) << "Hall holds no link now";
+
+    // File > Application settings, the other language, OK; OK on the notice.
+    dialogs_.language = QString::fromUtf8("Čeština");
+    Action("MenuFileAppSetup")->trigger();
+    ASSERT_EQ(AppSetup.Language, int32_t(LNG_CODE_CZ));
+
+    // The tab, in Czech, lists no link into the source.
+    pages->setCurrentWidget(tab);
+    EXPECT_TRUE(WaitFor([&] { return linkRows().isEmpty(); }, kWaitHangGuardMs)) << linkRows().join(", ").toStdString();
+    EXPECT_FALSE(tab->findChild<QWidget *>("DevCopyLinksInGroup")->isVisible());
+    EXPECT_EQ(tab->findChild<QPushButton *>("DevCopySrcAddBtn")->text(), ">> " + LngText("DeviceCopyTab/DCSetBtn"));
+    SaveShot(Form(), "device-copy-followed.png");
 }
 
 // The program's own dialog service for a while: the windows open as the program opens them.

@@ -720,3 +720,93 @@ TEST_F(DeviceCopyTest, TheResultSpeaksOfWhatWasTakenInTheFormOfItsCount)
         copy_.SetCopyMode(CopyMode::Info);
     }
 }
+
+// The analysis points at link records, channels and devices of the project. When the project
+// frees or makes them (a deletion written, a read that rebuilds a link table, a device removed)
+// or a link it shows changes, the next look analyses anew: the items name the links as they
+// stand, never a freed record, and each item keeps the installer's choice. A source that left
+// the project is forgotten. (Run under ASan, a freed record read shows as a report.)
+TEST_F(DeviceCopyTest, TheAnalysisFollowsTheLinksAndDevicesOfTheProject)
+{
+    TZRF8Element *relay = Add(kRelayA);
+    TZRF8Element *other = Add(kRelayB);
+    TZRF8Element *door = Add(kButtonA);
+    TZRF8Element *hall = Add(kButtonB);
+    ASSERT_TRUE(relay && other && door && hall && door->Objects && hall->Objects);
+    ASSERT_EQ(door->NastavNazev(-1, "Door"), 32);
+    ASSERT_EQ(hall->NastavNazev(-1, "Hall"), 32);
+    ASSERT_NE(Link(relay, door->Objects->ID), nullptr);
+    const auto texts = [&] {
+        QStringList out;
+        for (const TZRF8DeviceCopy::TItemRow &r : copy_.ItemRows())
+            if (r.Item->txRec)
+                out << copy_.ItemText(*r.Item);
+        return out.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto linkRows = [&](bool sent) {
+        int n = 0;
+        for (TZRF8TxRecDisplay *d = copy_.SearchFirstLink(true, sent); d; d = d->Next)
+            ++n;
+        return n;
+    };
+    copy_.SetSourceElement(relay);
+    copy_.AddDestElement(other);
+    copy_.SetCopyMode(CopyMode::Copy);
+    ASSERT_EQ(texts(), "Link from Door (B40120)");
+    // The installer's choice of an item outlives the analyses.
+    auto *names = const_cast<TZRF8CopyItem *>(ItemNamed("MEM3"));
+    ASSERT_NE(names, nullptr);
+    names->SetState(CopyState::Exclude);
+    EXPECT_FALSE(copy_.FollowProject()) << "nothing changed";
+
+    struct Case {
+        const char *name;
+        std::function<void()> edit;
+        std::string links;
+        int received;
+    };
+    const Case cases[] = {
+        {"a second link made in the source's table (a read, the links tab)",
+         [&] { ASSERT_NE(Link(relay, hall->Objects->ID), nullptr); },
+         "Link from Door (B40120) | Link from Hall (B40140)", 2},
+        {"the first link's record freed (a deletion written, a read that rebuilt the table)",
+         [&] { relay->DeleteTxRec(relay->PrvniTx, true); }, "Link from Hall (B40140)", 1},
+        {"the last link's record freed", [&] { relay->DeleteTxRec(relay->PrvniTx, true); }, "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        EXPECT_TRUE(copy_.FollowProject());
+        EXPECT_EQ(texts(), c.links);
+        EXPECT_EQ(linkRows(false), c.received);
+        ASSERT_NE(ItemNamed("MEM3"), nullptr);
+        EXPECT_FALSE(ItemNamed("MEM3")->IsChecked(true)) << "the choice is kept";
+        EXPECT_TRUE(ItemNamed("MEM0")->IsChecked(true));
+    }
+
+    // The links the source sends lie in other devices: one freed there, one removed with its
+    // device.
+    ASSERT_NE(Link(relay, door->Objects->ID), nullptr);
+    ASSERT_NE(Link(other, door->Objects->ID), nullptr);
+    copy_.SetSourceElement(door);
+    copy_.AddDestElement(hall);
+    ASSERT_EQ(texts(), "Link in 200120 | Link in 200140");
+    relay->DeleteTxRec(relay->PrvniTx, true);
+    EXPECT_EQ(copy_.ResultText(), QString());
+    EXPECT_TRUE(copy_.FollowProject());
+    EXPECT_EQ(texts(), "Link in 200140");
+    other->Platny = false;
+    other->Lock = 0;
+    project_.Elements->ArrayClear(acInvalid);
+    EXPECT_TRUE(copy_.FollowProject());
+    EXPECT_EQ(texts(), "");
+    EXPECT_EQ(linkRows(true), 0);
+
+    // The source itself removed: forgotten, with every item.
+    door->Platny = false;
+    door->Lock = 0;
+    project_.Elements->ArrayClear(acInvalid);
+    copy_.FollowProject();
+    EXPECT_EQ(copy_.iSource, nullptr);
+    EXPECT_EQ(copy_.ItemRows().size(), 1u) << "the root alone";
+}
