@@ -97,4 +97,30 @@ TEST_F(ReadAllQuestionSim, ADeviceWhoseEditsWaitBehindARefusedLoginIsCounted)
     }
 }
 
+// "Read all" asked while "Write changes" is writing the device's new name: the change is not yet
+// on the device, so the question counts it.
+TEST_F(ReadAllQuestionSim, ADeviceBeingWrittenIsCounted)
+{
+    ASSERT_EQ(c_->CommSetup(), 1);
+    ASSERT_GT(c_->ConnectToggle(), 0);
+    ASSERT_TRUE(Pump([&] { return c_->Connected(); }, kWaitHangGuardMs));
+    TZRF8Element *kitchen = k_->Engine().NewIDProcess(nullptr, kRelay2, 0, nullptr, -1);
+    ASSERT_NE(kitchen, nullptr);
+    kitchen->ArrayIdent = ElementList::Real;
+    prompt_.Queue(TPromptAnswer::Yes);
+    ASSERT_EQ(c_->ReadAll(), 1);
+    ASSERT_TRUE(Pump([&] { return Idle() && kitchen->MemOBJName.State == MemState::Read; }, 60000));
+    kitchen->NastavNazev(-1, QStringLiteral("Pantry"));
+    ASSERT_EQ(c_->WriteChanges(), 1);
+    constexpr int32_t kWriting = MemState::Write | MemState::Writing;
+    ASSERT_TRUE(Pump([&] { return (kitchen->MemOBJName.State & kWriting) != 0; }, kWaitHangGuardMs))
+        << kitchen->MemOBJName.State;
+    prompt_.Clear();
+    prompt_.Queue(TPromptAnswer::Cancel);
+    EXPECT_EQ(c_->ReadAll(), -1);
+    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    EXPECT_EQ(prompt_.Calls()[0].text.toStdString(), TAppController::ReadAllQuestionText(1).toStdString());
+    ASSERT_TRUE(Pump([&] { return Idle() && kitchen->MemOBJName.State == MemState::Read; }, kWaitHangGuardMs));
+}
+
 } // namespace

@@ -191,7 +191,25 @@ TEST_F(DimmerSim, OverwriteByHoldingUntickedInAV3RecordIsClearedAndWritten)
         auto *save = W<QCheckBox>(form, "SaveEnBox");
         ASSERT_TRUE(save->isVisible() && save->isEnabled());
         ASSERT_TRUE(save->isChecked());
+        // Unticked, ticked again and unticked: the box keeps each choice.
         save->click();
+        EXPECT_FALSE(save->isChecked());
+        save->click();
+        EXPECT_TRUE(save->isChecked());
+        save->click();
+        EXPECT_FALSE(save->isChecked());
+        // A locked link is not overwritten by holding: the box is clear and cannot be ticked.
+        auto *lock = W<QCheckBox>(form, "LockBox");
+        lock->click();
+        EXPECT_FALSE(save->isEnabled());
+        lock->click();
+        EXPECT_TRUE(save->isEnabled());
+        // An action without overwriting by holding does not offer the box.
+        ASSERT_TRUE(form.Choice(10)->isEnabled());
+        form.Choice(10)->click(); // on and off with two buttons
+        EXPECT_FALSE(save->isVisible());
+        form.Choice(9)->click();
+        ASSERT_TRUE(save->isVisible());
         EXPECT_FALSE(save->isChecked());
         EXPECT_TRUE(form.Model().View().Debug.endsWith(QStringLiteral("[defV3]")));
         W<QPushButton>(form, "OKButton")->click();

@@ -253,7 +253,8 @@ TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
     // Variable 1 allows 0..100 (INT32), variable 2 -5..5 as FLOAT; variable 3 states no range
     // and keeps its type's whole range (its default minimum of 0 included). Variables 4-6 state
     // only a minimum (their records hold the minimum flag alone): 10 as INT32, -2.5 as FLOAT and
-    // 1000 as UINT32, each with its type's whole range above it.
+    // 1000 as UINT32, each with its type's whole range above it. Variable 7 is a text, whose four
+    // typed characters make as many bytes as a number and are never taken for one.
     auto e = TZRF8InitElement::NewElement(0xAE0001, 0);
     e->Platny = true;
     e->ArrayIdent = ElementList::Real;
@@ -268,6 +269,7 @@ TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
         {TrDataVarType::Int32, 0, 10, 2147483647, {}, QStringLiteral("from ten")},
         {TrDataVarType::Float, 0, floatBits(-2.5f), floatBits(10000.0f), {}, QStringLiteral("above")},
         {TrDataVarType::UInt32, 0, 1000, 4294967295u, {}, QStringLiteral("count")},
+        {8, 0, 0, 0, {}, QStringLiteral("label")}, // a text of up to 8 characters: no range at all
     };
     for (const TTrDataVariable &v : vars)
         TrDataWriteVariable(*TZRF8CfgRecList::AddRec(chain, 3, 32), v);
@@ -288,7 +290,7 @@ TEST_F(TrDataSetupTest, AValueOutsideTheVariablesRangeIsNotWritten)
         {1, "500", false}, {1, "-1", false},        {1, "100", true},  {1, "0", true},          {2, "5.5", false},
         {2, "-5", true},   {3, "500", true},        {3, "-2", true},   {4, "9", false},         {4, "-1", false},
         {4, "10", true},   {4, "2147483647", true}, {5, "-3", false},  {5, "-2.5", true},       {5, "9999", true},
-        {6, "999", false}, {6, "0", false},         {6, "1000", true}, {6, "4294967295", true},
+        {6, "999", false}, {6, "0", false},         {6, "1000", true}, {6, "4294967295", true}, {7, "door", true},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(std::to_string(k.var) + " " + k.typed);

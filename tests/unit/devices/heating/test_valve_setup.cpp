@@ -205,6 +205,12 @@ TEST_F(ValveSetupTest, OutputModeWatchdogAndActiveLevel)
     m.SetOutputModeLow(0, true);
     EXPECT_TRUE(m.OutputModeVisible(0));
     EXPECT_TRUE(m.ActiveLevelVisible(0));
+    // A drive that holds the low output mode on the fast PWM: the mode is offered only with the
+    // slow period.
+    auto fast = Valve({"0780400000C8C8"});
+    TValveSetupModel f(fast.get(), false);
+    EXPECT_TRUE(f.OutputModeLow(0));
+    EXPECT_FALSE(f.OutputModeVisible(0));
     AppSetup.DbgFcnEn = DBGFCN_ADVANCED;
     EXPECT_TRUE(m.WatchdogBoxVisible(0));
 }
