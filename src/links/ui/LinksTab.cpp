@@ -8,6 +8,7 @@
 #include "model/Element.h"
 #include "model/ElementList.h"
 #include "model/LinkRecord.h"
+#include "model/ModelShape.h"
 #include "model/Object.h"
 #include "ui_LinksTab.h"
 
@@ -374,7 +375,11 @@ TZRF8TxRec *TLinksTab::VazbySelectedTxRec() const
     QTableView *g = ShownGrid();
     if (!g->isVisible() && !g->isVisibleTo(const_cast<TLinksTab *>(this)))
         return nullptr;
-    const TLinksRow *row = ShownModel()->Row(g->currentIndex().row());
+    return RecordOfRow(ShownModel()->Row(g->currentIndex().row()));
+}
+
+TZRF8TxRec *TLinksTab::RecordOfRow(const TLinksRow *row) const
+{
     if (!row || row->Cells[0].isEmpty() || !row->Record)
         return nullptr;
     // The record may have gone since the fill: look it up again by its address.
@@ -637,6 +642,10 @@ QMenu *TLinksTab::PrepareMenu(uint32_t set)
     lfb0->setObjectName(QStringLiteral("mnuVazbyNovaLFB0"));
     lfb0->setProperty("tag", 0x40000);
     connect(lfb0, &QAction::triggered, this, [this] {
+        if (!PopupStillStands()) {
+            VazbyToolRefresh();
+            return;
+        }
         auto *out = VazbyPopupOutputSelected;
         if (!out || !out->IsTypeObject())
             return;
@@ -653,6 +662,9 @@ void TLinksTab::OpenMenu(uint32_t set, const QPoint &globalPos, TZRF8TxRec *rec)
     VazbyPopupInputSelected = VazbyInputSelected();
     VazbyPopupOutputSelected = VazbyOutputSelected();
     VazbyPopupTxRecSelected = rec;
+    popupShape_ = ModelShape::Count();
+    popupRecOwner_ = rec && rec->Prvek ? rec->Prvek->ID : 0;
+    popupRecAddress_ = rec ? rec->Adresa : 0;
     PrepareMenu(set)->popup(globalPos);
 }
 
@@ -668,8 +680,47 @@ bool TLinksTab::TreeGroupPopup(const QPoint &globalPos)
     return true;
 }
 
+bool TLinksTab::PopupStillStands()
+{
+    if (ModelShape::Count() == popupShape_)
+        return true;
+    // Compared by address only: what was freed is never read.
+    TZRF8Elements *list = ProjectElements();
+    const auto stands = [list](const TEIOClass *item) {
+        if (!item)
+            return true;
+        for (int32_t i = 0; list && i < list->Size(); ++i) {
+            TZRF8Element *e = list->At(i);
+            if (static_cast<const TEIOClass *>(e) == item)
+                return true;
+            for (TZRF8Object *chain : {e->Objects, e->LFBObjects, e->VirtObjects})
+                for (TZRF8Object *o = chain; o; o = o->Dalsi)
+                    if (static_cast<const TEIOClass *>(o) == item)
+                        return true;
+        }
+        return false;
+    };
+    bool recordStands = !VazbyPopupTxRecSelected;
+    TZRF8Element *owner =
+        list && VazbyPopupTxRecSelected ? list->SearchElementID(popupRecOwner_, ElementList::All, false) : nullptr;
+    for (TZRF8TxRec *t = owner ? owner->PrvniTx : nullptr; t && !recordStands; t = t->Dalsi)
+        recordStands = t == VazbyPopupTxRecSelected && t->Adresa == popupRecAddress_;
+    if (recordStands && stands(VazbyPopupInputSelected) && stands(VazbyPopupOutputSelected)) {
+        popupShape_ = ModelShape::Count();
+        return true;
+    }
+    VazbyPopupInputSelected = VazbyPopupOutputSelected = nullptr;
+    VazbyPopupTxRecSelected = nullptr;
+    return false;
+}
+
 void TLinksTab::MenuAction(uint32_t tag)
 {
+    // What the menu was opened over has gone meanwhile: the list shows the links as they stand.
+    if (!PopupStillStands()) {
+        VazbyToolRefresh();
+        return;
+    }
     if (tag > 0 && (VazbyPopupInputSelected || VazbyPopupTxRecSelected || VazbyPopupOutputSelected))
         Akce(tag, VazbyPopupInputSelected, VazbyPopupTxRecSelected, VazbyPopupOutputSelected);
 }
@@ -738,7 +789,7 @@ TZRF8TxRec *TLinksTab::VazbyTxRecAtPoint(QTableView *grid, bool select, const QP
         return nullptr;
     if (select)
         grid->setCurrentIndex(model->index(at.row(), 0));
-    return row->Record;
+    return RecordOfRow(row);
 }
 
 bool TLinksTab::VazbyGridDragOver(int sourceTree) const

@@ -111,6 +111,8 @@ private:
     void ButtonAction(uint32_t request);
     void OpenMenu(uint32_t set, const QPoint &globalPos, TZRF8TxRec *rec);
     void MenuAction(uint32_t tag);
+    bool PopupStillStands();
+    TZRF8TxRec *RecordOfRow(const TLinksRow *row) const;
     void LockEnableClick(bool lock);
     void JumpToOtherSide();
     QTableView *ShownGrid() const;
@@ -127,10 +129,15 @@ private:
     std::array<int, 6> VazbyZpetGridWidth{25, 120, 120, 300, 120, 120};
     // A fill asked for while the tab was hidden waits until it shows.
     bool refreshPending_ = false;
-    // The frozen context of the menu.
+    // The frozen context of the menu. The engine goes on while the menu is open: a deletion
+    // written or a device removed meanwhile frees what these point at, so the menu's actions
+    // look them up again (`PopupStillStands`) when the model's shape moved since it opened.
     TEIOClass *VazbyPopupInputSelected = nullptr;
     TEIOClass *VazbyPopupOutputSelected = nullptr;
     TZRF8TxRec *VazbyPopupTxRecSelected = nullptr;
+    uint64_t popupShape_ = 0;
+    int32_t popupRecOwner_ = 0;
+    int32_t popupRecAddress_ = 0;
 
     QWidget *VazbyHeadPanel = nullptr;
     QLabel *VazbyMainLabel = nullptr;
