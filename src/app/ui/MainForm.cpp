@@ -1514,7 +1514,14 @@ void TMainForm::BuildTrees()
     for (int i = 0; i < 4; ++i) {
         // Emptied outside a refresh too (another view, another project).
         connect(models_[i], &QAbstractItemModel::modelAboutToBeReset, this, [this, i] { KeepExpansion(i); });
-        connect(models_[i], &QAbstractItemModel::modelReset, this, [this, i] { RestoreExpansion(i); });
+        connect(models_[i], &QAbstractItemModel::modelReset, this, [this, i] {
+            // A view over a proxy of this model (the search grid) hears of the reset only after
+            // this: until then its indexes still lead to the nodes the reset freed.
+            if (views_[i] && views_[i]->model() != models_[i])
+                QTimer::singleShot(0, this, [this, i] { RestoreExpansion(i); });
+            else
+                RestoreExpansion(i);
+        });
     }
     BuildTreeSearchPanel();
 }

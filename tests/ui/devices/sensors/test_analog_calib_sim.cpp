@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
@@ -372,7 +373,10 @@ TEST_F(AnalogCalibSim, RefusedMeasurementStartIsToldAndTheCoefficientReadGoesOn)
     }
     EXPECT_EQ(sent(0x00), readsBefore);
     EXPECT_EQ(sent(0xA0), 1);
-    ASSERT_EQ(prompt_.Calls().size(), 1u);
+    QStringList told;
+    for (const TScriptedPrompt::Call &c : prompt_.Calls())
+        told << c.text;
+    ASSERT_EQ(prompt_.Calls().size(), 1u) << told.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(prompt_.Calls()[0].text,
               QStringLiteral("The measurement was not started: the state of channel 1: the device does not support "
                              "the command (the project now shows what the device holds)."));
