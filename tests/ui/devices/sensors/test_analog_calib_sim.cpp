@@ -373,11 +373,13 @@ TEST_F(AnalogCalibSim, RefusedMeasurementStartIsToldAndTheCoefficientReadGoesOn)
     }
     EXPECT_EQ(sent(0x00), readsBefore);
     EXPECT_EQ(sent(0xA0), 1);
+    // The calibration's own words: the report of the read that set the device up may come in late.
     QStringList told;
     for (const TScriptedPrompt::Call &c : prompt_.Calls())
-        told << c.text;
-    ASSERT_EQ(prompt_.Calls().size(), 1u) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(prompt_.Calls()[0].text,
+        if (!c.text.startsWith(QStringLiteral("Read all:")))
+            told << c.text;
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(told[0],
               QStringLiteral("The measurement was not started: the state of channel 1: the device does not support "
                              "the command (the project now shows what the device holds)."));
     EXPECT_EQ(W<QLabel>(form, "CommStatusLabel")->text(), QStringLiteral("Fault"));
